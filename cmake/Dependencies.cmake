@@ -1,0 +1,12 @@
+# Every third-party library the engine stands on, gathered in one interface target.
+add_library(th_deps INTERFACE)
+
+find_path(GLM_INCLUDE glm/glm.hpp REQUIRED)
+find_path(NLOHMANN_INCLUDE nlohmann/json.hpp REQUIRED)
+find_path(STB_INCLUDE stb/stb_image.h REQUIRED)
+target_compile_definitions(th_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+target_link_libraries(th_deps INTERFACE PkgConfig::SQLITE3 PkgConfig::SDL2 PkgConfig::EPOXY)

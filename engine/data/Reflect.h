@@ -1,0 +1,515 @@
+#pragma once
+// Field reflection. Every component, data asset and record type declares its
+// fields once, in a static Reflect(Fields<T>&); that one declaration serves
+// scene and template loading, template copies, the runner's dumps and the
+// stored JSON records. Records are written with their members in declaration
+// order.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Color.h"
+#include "engine/data/Asset.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/SceneObject.h"
+
+namespace th {
+
+using Json = nlohmann::ordered_json;
+
+// What a reference field accepts.
+struct RefKind {
+    enum class Target { SceneObject, Component, Asset };
+    Target target;
+    std::type_index type;
+    // For component references: the component of the right type on an object.
+    Object* (*fromObject)(SceneObject&) = nullptr;
+    bool (*accepts)(const Object*) = nullptr;
+    const char* typeName = "";
+};
+
+// Reading JSON into fields: keeps the field path for error messages and
+// resolves references. A failed field keeps its previous value.
+class ReadContext {
+public:
+    explicit ReadContext(std::string file = {}) : file_(std::move(file)) {}
+    virtual ~ReadContext() = default;
+
+    // Resolves a reference text (an object path or an asset path); nullptr
+    // when it names nothing of the right kind. The base knows no objects.
+    virtual Object* ResolveReference(const std::string& text, const RefKind& kind);
+    // Logs "<file>: <field path>: expected <what>, got <json>" as an error.
+    void Error(std::string_view expected, const Json& got);
+    void Warning(std::string_view text);
+
+    void Push(std::string segment) { path_.push_back(std::move(segment)); }
+    void PushIndex(std::size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
+    void Pop() { path_.pop_back(); }
+    std::string PathString() const;
+    const std::string& file() const { return file_; }
+    int errorCount() const { return errors_; }
+    const std::vector<std::string>& messages() const { return messages_; }
+
+private:
+    std::string file_;
+    std::vector<std::string> path_;
+    std::vector<std::string> messages_;
+    int errors_ = 0;
+};
+
+// Writing fields to JSON: references become object paths or asset paths.
+class WriteContext {
+public:
+    virtual ~WriteContext() = default;
+    virtual Json Reference(const Object* target);
+};
+
+// Copying fields from one instance to another: references into the copied
+// tree are remapped to the copy; everything else (assets, outside objects)
+// stays shared.
+class CopyContext {
+public:
+    virtual ~CopyContext() = default;
+    virtual Object* Remap(Object* source) { return source; }
+};
+
+// ------------------------------------------------------------------ enums
+
+struct EnumTable {
+    std::vector<std::pair<std::string, std::int64_t>> values;
+    const std::string* NameOf(std::int64_t v) const;
+    const std::int64_t* ValueOf(std::string_view name) const;
+};
+
+template <class E>
+EnumTable& EnumTableOf() {
+    static EnumTable table;
+    return table;
+}
+
+template <class E>
+void RegisterEnum(std::initializer_list<std::pair<const char*, E>> values) {
+    EnumTable& t = EnumTableOf<E>();
+    if (!t.values.empty()) return;
+    for (const auto& [name, v] : values) t.values.emplace_back(name, static_cast<std::int64_t>(v));
+}
+
+template <class E>
+std::string EnumName(E v) {
+    const std::string* n = EnumTableOf<E>().NameOf(static_cast<std::int64_t>(v));
+    return n ? *n : std::to_string(static_cast<std::int64_t>(v));
+}
+
+// ------------------------------------------------------------------ types
+
+class TypeInfo;
+template <class T>
+class Fields;
+
+template <class T>
+concept Reflected = requires(Fields<T>& f) { T::Reflect(f); };
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+class FieldInfo {
+public:
+    explicit FieldInfo(std::string name) : name_(std::move(name)) {}
+    virtual ~FieldInfo() = default;
+    const std::string& name() const { return name_; }
+    virtual Json Write(const void* instance, WriteContext& ctx) const = 0;
+    virtual void Read(const Json& value, void* instance, ReadContext& ctx) const = 0;
+    virtual void Copy(const void* source, void* destination, CopyContext& ctx) const = 0;
+
+private:
+    std::string name_;
+};
+
+class TypeInfo {
+public:
+    enum class Kind { Record, Component, Asset };
+
+    TypeInfo(std::string name, std::type_index type, std::type_index base, Kind kind)
+        : name_(std::move(name)), type_(type), baseType_(base), kind_(kind) {}
+
+    const std::string& name() const { return name_; }
+    std::type_index type() const { return type_; }
+    Kind kind() const { return kind_; }
+    const TypeInfo* Base() const;
+    bool IsA(const TypeInfo& other) const;
+    bool IsAbstract() const { return !createComponent && !createAsset; }
+
+    // Own fields, then the base's, base first.
+    void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
+    const FieldInfo* FindField(std::string_view name) const;
+    Json Write(const void* instance, WriteContext& ctx) const;
+    // Reads the members present in `value`; warns about unknown members.
+    void Read(const Json& value, void* instance, ReadContext& ctx) const;
+    void Copy(const void* source, void* destination, CopyContext& ctx) const;
+
+    // Argument-free operations callable by name (the runner's `call`).
+    using Operation = std::function<void(Object&)>;
+    const Operation* FindOperation(std::string_view name) const;
+
+    std::vector<std::unique_ptr<FieldInfo>> fields;
+    std::vector<std::pair<std::string, Operation>> operations;
+    std::function<std::unique_ptr<Component>()> createComponent;
+    std::function<std::unique_ptr<Asset>()> createAsset;
+    // From an Object of this type (or a subclass) to the address the fields use.
+    void* (*fromObject)(Object*) = nullptr;
+
+private:
+    std::string name_;
+    std::type_index type_;
+    std::type_index baseType_;
+    Kind kind_;
+    mutable const TypeInfo* base_ = nullptr;
+    mutable bool baseResolved_ = false;
+};
+
+class TypeRegistry {
+public:
+    static TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    static const TypeInfo* Find(std::string_view name);
+    static const TypeInfo* Find(std::type_index type);
+    // The most derived registered type of a live object.
+    static const TypeInfo* Of(const Object& object);
+    template <class T>
+    static const TypeInfo* Of() {
+        return Find(std::type_index(typeid(T)));
+    }
+    static std::vector<const TypeInfo*> All();
+};
+
+// ----------------------------------------------------------------- codecs
+
+template <class V, class Enable = void>
+struct FieldCodec;
+
+template <class V>
+const TypeInfo& RecordInfo();
+
+namespace detail {
+std::string JsonKindName(const Json& j);
+Json WriteRef(const Object* target, WriteContext& ctx);
+Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok);
+} // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static Json Write(const bool& v, WriteContext&) { return v; }
+    static void Read(const Json& j, bool& v, ReadContext& ctx) {
+        if (j.is_boolean()) v = j.get<bool>();
+        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
+        else ctx.Error("a boolean", j);
+    }
+    static void Copy(const bool& s, bool& d, CopyContext&) { d = s; }
+};
+
+template <class V>
+struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+    static Json Write(const V& v, WriteContext&) { return v; }
+    static void Read(const Json& j, V& v, ReadContext& ctx) {
+        if (j.is_number_integer()) v = j.get<V>();
+        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<V>(j.get<double>())))
+            v = static_cast<V>(j.get<double>());
+        else ctx.Error("an integer", j);
+    }
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }
+};
+
+template <class V>
+struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+    static Json Write(const V& v, WriteContext&) { return v; }
+    static void Read(const Json& j, V& v, ReadContext& ctx) {
+        if (j.is_number()) v = j.get<V>();
+        else ctx.Error("a number", j);
+    }
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static Json Write(const std::string& v, WriteContext&) { return v; }
+    static void Read(const Json& j, std::string& v, ReadContext& ctx) {
+        if (j.is_string()) v = j.get<std::string>();
+        else ctx.Error("a string", j);
+    }
+    static void Copy(const std::string& s, std::string& d, CopyContext&) { d = s; }
+};
+
+// Vectors as [x, y, ...]; an object {"x":..,"y":..} is accepted too.
+template <int N>
+struct VecCodec {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static Json Write(const V& v, WriteContext&) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+    static void Read(const Json& j, V& v, ReadContext& ctx) {
+        static const char* kNames[] = {"x", "y", "z", "w"};
+        V out = v;
+        if (j.is_array() && j.size() == static_cast<std::size_t>(N)) {
+            for (int i = 0; i < N; ++i) {
+                if (!j[i].is_number()) return ctx.Error(Expected(), j);
+                out[i] = j[i].get<float>();
+            }
+        } else if (j.is_object()) {
+            for (int i = 0; i < N; ++i) {
+                auto it = j.find(kNames[i]);
+                if (it == j.end() || !it->is_number()) return ctx.Error(Expected(), j);
+                out[i] = it->get<float>();
+            }
+        } else {
+            return ctx.Error(Expected(), j);
+        }
+        v = out;
+    }
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }
+    static std::string Expected() { return "an array of " + std::to_string(N) + " numbers"; }
+};
+template <>
+struct FieldCodec<glm::vec2> : VecCodec<2> {};
+template <>
+struct FieldCodec<glm::vec3> : VecCodec<3> {};
+template <>
+struct FieldCodec<glm::vec4> : VecCodec<4> {};
+
+// Rotations as [x, y, z, w]; three numbers are read as Euler degrees.
+template <>
+struct FieldCodec<glm::quat> {
+    static Json Write(const glm::quat& q, WriteContext&) { return Json::array({q.x, q.y, q.z, q.w}); }
+    static void Read(const Json& j, glm::quat& q, ReadContext& ctx);
+    static void Copy(const glm::quat& s, glm::quat& d, CopyContext&) { d = s; }
+};
+
+// Colours as "#RRGGBBAA"; [r, g, b] or [r, g, b, a] (0..1) are accepted too.
+template <>
+struct FieldCodec<Color> {
+    static Json Write(const Color& c, WriteContext&) { return c.ToHtml(); }
+    static void Read(const Json& j, Color& c, ReadContext& ctx);
+    static void Copy(const Color& s, Color& d, CopyContext&) { d = s; }
+};
+
+// Enumerations by name (numbers accepted on reading).
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static Json Write(const E& v, WriteContext&) {
+        const std::string* n = EnumTableOf<E>().NameOf(static_cast<std::int64_t>(v));
+        if (n) return *n;
+        return static_cast<std::int64_t>(v);
+    }
+    static void Read(const Json& j, E& v, ReadContext& ctx) {
+        const EnumTable& t = EnumTableOf<E>();
+        if (j.is_string()) {
+            if (const std::int64_t* x = t.ValueOf(j.get<std::string>())) {
+                v = static_cast<E>(*x);
+                return;
+            }
+        } else if (j.is_number_integer()) {
+            v = static_cast<E>(j.get<std::int64_t>());
+            return;
+        }
+        std::string names;
+        for (const auto& [n, _] : t.values) names += (names.empty() ? "" : ", ") + n;
+        ctx.Error("one of " + (names.empty() ? std::string("the enumeration's values") : names), j);
+    }
+    static void Copy(const E& s, E& d, CopyContext&) { d = s; }
+};
+
+template <class T>
+RefKind MakeRefKind() {
+    if constexpr (std::is_base_of_v<SceneObject, T>) {
+        return {RefKind::Target::SceneObject, typeid(T), nullptr,
+                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, "object"};
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        return {RefKind::Target::Component, typeid(T),
+                [](SceneObject& so) -> Object* { return so.GetComponent<T>(); },
+                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, typeid(T).name()};
+    } else {
+        static_assert(std::is_base_of_v<Asset, T>, "Ref fields point at objects, components or assets");
+        return {RefKind::Target::Asset, typeid(T), nullptr,
+                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, typeid(T).name()};
+    }
+}
+
+// References: null, an object path, or an asset path.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static Json Write(const Ref<T>& r, WriteContext& ctx) { return detail::WriteRef(r.Get(), ctx); }
+    static void Read(const Json& j, Ref<T>& r, ReadContext& ctx) {
+        static const RefKind kind = MakeRefKind<T>();
+        bool ok = false;
+        Object* o = detail::ReadRef(j, kind, ctx, ok);
+        if (ok) r = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
+    }
+    static void Copy(const Ref<T>& s, Ref<T>& d, CopyContext& ctx) {
+        T* src = s.Get();
+        d = Ref<T>(src ? dynamic_cast<T*>(ctx.Remap(src)) : nullptr);
+    }
+};
+
+template <class V, class A>
+struct FieldCodec<std::vector<V, A>> {
+    static Json Write(const std::vector<V, A>& v, WriteContext& ctx) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(FieldCodec<V>::Write(e, ctx));
+        return a;
+    }
+    static void Read(const Json& j, std::vector<V, A>& v, ReadContext& ctx) {
+        if (!j.is_array()) return ctx.Error("an array", j);
+        std::vector<V, A> out(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ctx.PushIndex(i);
+            FieldCodec<V>::Read(j[i], out[i], ctx);
+            ctx.Pop();
+        }
+        v = std::move(out);
+    }
+    static void Copy(const std::vector<V, A>& s, std::vector<V, A>& d, CopyContext& ctx) {
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
+    }
+};
+
+// Nested records: any type with a static Reflect that is not an Object.
+template <class V>
+struct FieldCodec<V, std::enable_if_t<Reflected<V> && !std::is_base_of_v<Object, V>>> {
+    static Json Write(const V& v, WriteContext& ctx) { return RecordInfo<V>().Write(&v, ctx); }
+    static void Read(const Json& j, V& v, ReadContext& ctx) {
+        if (!j.is_object()) return ctx.Error("an object", j);
+        RecordInfo<V>().Read(j, &v, ctx);
+    }
+    static void Copy(const V& s, V& d, CopyContext& ctx) { RecordInfo<V>().Copy(&s, &d, ctx); }
+};
+
+template <class T, class V>
+class MemberField final : public FieldInfo {
+public:
+    MemberField(std::string name, V T::*member) : FieldInfo(std::move(name)), member_(member) {}
+    Json Write(const void* instance, WriteContext& ctx) const override {
+        return FieldCodec<V>::Write(static_cast<const T*>(instance)->*member_, ctx);
+    }
+    void Read(const Json& value, void* instance, ReadContext& ctx) const override {
+        FieldCodec<V>::Read(value, static_cast<T*>(instance)->*member_, ctx);
+    }
+    void Copy(const void* source, void* destination, CopyContext& ctx) const override {
+        FieldCodec<V>::Copy(static_cast<const T*>(source)->*member_, static_cast<T*>(destination)->*member_, ctx);
+    }
+
+private:
+    V T::*member_;
+};
+
+// The declaration side, handed to T::Reflect.
+template <class T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info_(info) {}
+
+    template <class V, class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Field(const char* name, V C::*member) {
+        info_.fields.push_back(std::make_unique<MemberField<T, V>>(name, static_cast<V T::*>(member)));
+        return *this;
+    }
+
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Operation(const char* name, void (C::*fn)()) {
+        info_.operations.emplace_back(name, [fn](Object& o) {
+            if (auto* c = dynamic_cast<C*>(&o)) (c->*fn)();
+        });
+        return *this;
+    }
+    Fields& Operation(const char* name, void (*fn)()) {
+        info_.operations.emplace_back(name, [fn](Object&) { fn(); });
+        return *this;
+    }
+
+    template <class E>
+    Fields& Enum(std::initializer_list<std::pair<const char*, E>> values) {
+        RegisterEnum<E>(values);
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class V>
+const TypeInfo& RecordInfo() {
+    static const TypeInfo& info = [] () -> const TypeInfo& {
+        static TypeInfo ti(typeid(V).name(), typeid(V), typeid(void), TypeInfo::Kind::Record);
+        Fields<V> f(ti);
+        V::Reflect(f);
+        return ti;
+    }();
+    return info;
+}
+
+// JSON of a record, members in declaration order; and back.
+template <class V>
+Json ToJson(const V& v) {
+    WriteContext ctx;
+    return FieldCodec<V>::Write(v, ctx);
+}
+// Reads into `v`; false (with the errors logged, naming `what`) on malformed input.
+template <class V>
+bool FromJson(const Json& j, V& v, const std::string& what = "json") {
+    ReadContext ctx(what);
+    FieldCodec<V>::Read(j, v, ctx);
+    return ctx.errorCount() == 0;
+}
+
+// ------------------------------------------------------------ registration
+
+template <class T, class Base>
+struct TypeRegistrar {
+    explicit TypeRegistrar(const char* name) {
+        static_assert(std::is_base_of_v<Object, T>, "register components and assets; records need no registration");
+        constexpr bool isComponent = std::is_base_of_v<Component, T>;
+        auto info = std::make_unique<TypeInfo>(
+            name, typeid(T), std::is_same_v<Base, void> ? std::type_index(typeid(void)) : std::type_index(typeid(Base)),
+            isComponent ? TypeInfo::Kind::Component : TypeInfo::Kind::Asset);
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            if constexpr (isComponent) info->createComponent = [] { return std::unique_ptr<Component>(new T()); };
+            else info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
+        }
+        info->fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+        TypeInfo& ti = TypeRegistry::Add(std::move(info));
+        if constexpr (Reflected<T>) {
+            Fields<T> f(ti);
+            T::Reflect(f);
+        }
+    }
+};
+
+#define TH_REFLECT_CAT2(a, b) a##b
+#define TH_REFLECT_CAT(a, b) TH_REFLECT_CAT2(a, b)
+// In the type's .cpp: TH_REGISTER_TYPE(Game, QLBehaviour) — components and
+// data assets; BASE is the registered base type, or void.
+#define TH_REGISTER_TYPE(T, BASE) \
+    static const ::th::TypeRegistrar<T, BASE> TH_REFLECT_CAT(th_registrar_, __LINE__){#T};
+#define TH_REGISTER_TYPE_NAMED(T, BASE, NAME) \
+    static const ::th::TypeRegistrar<T, BASE> TH_REFLECT_CAT(th_registrar_, __LINE__){NAME};
+
+} // namespace th

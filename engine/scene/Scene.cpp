@@ -1,0 +1,438 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace th {
+
+namespace {
+Scene* g_current = nullptr;
+} // namespace
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+Scene& Component::scene() const { return *object_->scene(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && awoken_ && !destroying_ && object_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!awoken_ || destroying_ || !object_->activeInHierarchy()) return;
+    if (enabled) {
+        OnEnable();
+        if (!started_ && !pendingStart_ && !destroying_) {
+            pendingStart_ = true;
+            object_->scene()->pendingStart_.push_back(this);
+        }
+    } else {
+        OnDisable();
+    }
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    if (destroying_ || !object_->activeInHierarchy()) {
+        Log::Warning("Routine not started: " + object_->name() + " is inactive or being destroyed");
+        return 0;
+    }
+    return scene().routines_.Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) { scene().routines_.Stop(id); }
+void Component::StopAllRoutines() { scene().routines_.StopAll(this); }
+
+// -------------------------------------------------------------- SceneObject
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), transform_(*this) {
+    name_ = std::move(name);
+}
+
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::Path() const {
+    std::string path = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) path = t->object().name() + "/" + path;
+    return path;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.object_ = this;
+    components_.push_back(std::move(component));
+    scene_->Register(c);
+    if (activeInHierarchy_) scene_->Activate(c);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroying_) return;
+    activeSelf_ = active;
+    const Transform* p = transform_.parent();
+    RefreshActive(!p || p->object().activeInHierarchy_);
+}
+
+void SceneObject::OnParentChanged() {
+    const Transform* p = transform_.parent();
+    RefreshActive(!p || p->object().activeInHierarchy_);
+}
+
+void SceneObject::RefreshActive(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // Callbacks may add or destroy components and children: walk snapshots.
+    std::vector<Ref<Component>> comps;
+    comps.reserve(components_.size());
+    for (const auto& c : components_) comps.emplace_back(c.get());
+    for (const auto& r : comps) {
+        if (Component* c = r.Get()) {
+            if (now) scene_->Activate(*c);
+            else scene_->Deactivate(*c);
+        }
+    }
+    std::vector<Ref<SceneObject>> kids;
+    kids.reserve(transform_.children().size());
+    for (Transform* t : transform_.children()) kids.emplace_back(&t->object());
+    for (const auto& r : kids) {
+        if (SceneObject* k = r.Get()) k->RefreshActive(activeInHierarchy_);
+    }
+}
+
+// -------------------------------------------------------------------- Scene
+
+Scene::Scene() : previous_(g_current) {
+    if (!previous_) Time::Reset();
+    g_current = this;
+}
+
+Scene::~Scene() {
+    DestroyAll();
+    routines_.StopEverything();
+    systems_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+Scene* Scene::Current() { return g_current; }
+
+SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
+    SceneObject* raw = obj.get();
+    raw->ownerIndex_ = owned_.size();
+    owned_.push_back(std::move(obj));
+    if (parent) {
+        raw->transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&raw->transform_);
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
+    } else {
+        roots_.push_back(raw);
+    }
+    return raw;
+}
+
+SceneObject* Scene::Find(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->name() != first) continue;
+        if (slash == std::string_view::npos) return r;
+        Transform* t = r->transform().Find(path.substr(slash + 1));
+        return t ? &t->object() : nullptr;
+    }
+    return nullptr;
+}
+
+void Scene::AddRoot(SceneObject& o) { roots_.push_back(&o); }
+void Scene::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+
+int Scene::RootIndex(const SceneObject& o) const {
+    return static_cast<int>(std::find(roots_.begin(), roots_.end(), &o) - roots_.begin());
+}
+
+void Scene::SetRootIndex(SceneObject& o, int index) {
+    RemoveRoot(o);
+    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
+    roots_.insert(roots_.begin() + index, &o);
+}
+
+bool Scene::Runs(const Component* c) {
+    return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_;
+}
+
+void Scene::Register(Component& c) {
+    c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
+    components_.push_back(&c);
+}
+
+void Scene::Activate(Component& c) {
+    if (c.destroying_) return;
+    if (!c.awoken_) {
+        if (deferAwake_ > 0) {
+            pendingAwake_.push_back(&c);
+            return;
+        }
+        c.awoken_ = true;
+        c.Awake();
+        if (c.destroying_ || !c.object_->activeInHierarchy_) return;
+    }
+    if (c.enabled_) {
+        c.OnEnable();
+        if (c.destroying_) return;
+    }
+    if (!c.started_ && !c.pendingStart_) {
+        c.pendingStart_ = true;
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Scene::Deactivate(Component& c) {
+    if (c.destroying_ || !c.awoken_) return;
+    if (c.enabled_) c.OnDisable();
+    routines_.StopAll(&c);
+}
+
+void Scene::BeginDeferAwake() { ++deferAwake_; }
+
+void Scene::EndDeferAwake() {
+    if (deferAwake_ == 0 || --deferAwake_ > 0) return;
+    // Creation steps run in creation order, whatever order the objects were
+    // activated in while building.
+    std::vector<Ref<Component>> batch;
+    std::sort(pendingAwake_.begin(), pendingAwake_.end(),
+              [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
+    batch.assign(pendingAwake_.begin(), pendingAwake_.end());
+    pendingAwake_.clear();
+    for (const auto& r : batch) {
+        Component* c = r.Get();
+        if (c && !c->awoken_ && c->object_->activeInHierarchy_) Activate(*c);
+    }
+}
+
+void Scene::RunStarts() {
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || !Runs(c) || c->destroyRequested_) continue;
+        pendingStart_[i] = nullptr;
+        c->pendingStart_ = false;
+        c->started_ = true;
+        c->Start();
+    }
+    std::erase(pendingStart_, nullptr);
+}
+
+void Scene::Frame(float realDelta) {
+    Time::BeginFrame(realDelta);
+    for (auto& s : systems_) s->BeginFrame();
+    RunStarts();
+
+    fixedAccumulator_ += Time::deltaTime();
+    const float step = Time::fixedDeltaTime();
+    int steps = 0;
+    while (fixedAccumulator_ + 1e-6f >= step && steps < Time::maxFixedStepsPerFrame()) {
+        Time::SetInFixedStep(true);
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && Runs(c)) c->FixedUpdate();
+        }
+        for (auto& s : systems_) s->FixedStep();
+        Time::SetInFixedStep(false);
+        fixedAccumulator_ -= step;
+        ++steps;
+    }
+    // Past the cap the remaining time is dropped rather than owed forever.
+    if (fixedAccumulator_ >= step) fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+
+    RunStarts();
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && Runs(c)) c->Update();
+        }
+    }
+    routines_.Step();
+    for (auto& s : systems_) s->AfterRoutines();
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && Runs(c)) c->LateUpdate();
+        }
+    }
+    for (auto& s : systems_) s->Render();
+    ProcessDestroyQueue();
+    if (componentsDirty_) CompactComponents();
+    for (auto& s : systems_) s->EndFrame();
+    Time::EndFrame();
+}
+
+void Scene::Dispatch(LifecycleDispatch kind) {
+    for (auto& s : systems_) s->BeginDispatch(kind);
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!Live(c) || !c->awoken_ || !c->object_->activeInHierarchy_) continue;
+        switch (kind) {
+        case LifecycleDispatch::Pause: c->OnApplicationPause(true); break;
+        case LifecycleDispatch::Resume: c->OnApplicationPause(false); break;
+        case LifecycleDispatch::Quit: c->OnApplicationQuit(); break;
+        }
+    }
+    for (auto& s : systems_) s->EndDispatch(kind);
+}
+
+void Scene::Pause(bool paused) {
+    paused_ = paused;
+    Dispatch(paused ? LifecycleDispatch::Pause : LifecycleDispatch::Resume);
+}
+
+void Scene::Quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    Dispatch(LifecycleDispatch::Quit);
+    DestroyAll();
+    routines_.StopEverything();
+}
+
+void Scene::Destroy(Object* target) {
+    if (!target) return;
+    if (auto* o = dynamic_cast<SceneObject*>(target)) {
+        if (o->destroyRequested_ || o->destroying_) return;
+        o->destroyRequested_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (c->destroyRequested_ || c->destroying_) return;
+        c->destroyRequested_ = true;
+    } else {
+        Log::Warning("Destroy: " + target->name() + " is not a scene object or component");
+        return;
+    }
+    destroyQueue_.emplace_back(target);
+}
+
+void Scene::DestroyImmediate(Object* target) {
+    if (!target) return;
+    if (auto* o = dynamic_cast<SceneObject*>(target)) {
+        DestroyObjectNow(*o);
+    } else if (auto* c = dynamic_cast<Component*>(target)) {
+        DestroyComponentNow(*c);
+    } else {
+        Log::Warning("DestroyImmediate: " + target->name() + " is not a scene object or component");
+    }
+}
+
+void Scene::ProcessDestroyQueue() {
+    // Handlers may queue more; keep going until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<Object>> batch(destroyQueue_.begin(), destroyQueue_.end());
+        destroyQueue_.clear();
+        for (const auto& r : batch) DestroyImmediate(r.Get());
+    }
+}
+
+void Scene::DestroyAll() {
+    while (!roots_.empty()) DestroyObjectNow(*roots_.back());
+    destroyQueue_.clear();
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+    if (c.destroying_) return;
+    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_) c.OnDisable();
+    if (c.destroying_) return;
+    c.destroying_ = true;
+    if (c.awoken_) c.OnDestroy();
+    routines_.StopAll(&c);
+    components_[c.sceneIndex_] = nullptr;
+    componentsDirty_ = true;
+    if (c.pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    std::erase(pendingAwake_, &c);
+    auto& list = c.object_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Scene::CallDestroyHandlers(SceneObject& o) {
+    std::vector<Ref<Component>> comps;
+    comps.reserve(o.components_.size());
+    for (const auto& c : o.components_) comps.emplace_back(c.get());
+    for (const auto& r : comps) {
+        Component* c = r.Get();
+        if (!c || c->destroying_) continue;
+        c->destroying_ = true;
+        if (c->awoken_) c->OnDestroy();
+        routines_.StopAll(c);
+        components_[c->sceneIndex_] = nullptr;
+        componentsDirty_ = true;
+        if (c->pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+        std::erase(pendingAwake_, c);
+    }
+}
+
+void Scene::DestroyObjectNow(SceneObject& root) {
+    if (root.destroying_) return;
+    // Leaving the active hierarchy first gives every enabled component its OnDisable.
+    if (root.activeInHierarchy_) {
+        root.activeSelf_ = false;
+        root.RefreshActive(false);
+    }
+    if (root.destroying_) return;
+    std::vector<Ref<SceneObject>> subtree;
+    std::vector<Transform*> stack{&root.transform_};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->owner_->destroying_ = true;
+        subtree.emplace_back(t->owner_);
+        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (const auto& r : subtree) {
+        if (SceneObject* o = r.Get()) CallDestroyHandlers(*o);
+    }
+    if (!Ref<SceneObject>(&root)) return;
+    if (Transform* p = root.transform_.parent_) {
+        std::erase(p->children_, &root.transform_);
+    } else {
+        RemoveRoot(root);
+    }
+    // Children before their parents, so no transform outlives its parent pointer.
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* o = it->Get();
+        if (!o) continue;
+        // Objects created under a dying parent by a handler go too.
+        for (Transform* extra : std::vector<Transform*>(o->transform_.children_)) {
+            if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
+        }
+        const std::size_t idx = o->ownerIndex_;
+        std::swap(owned_[idx], owned_.back());
+        owned_[idx]->ownerIndex_ = idx;
+        owned_.pop_back();
+    }
+}
+
+void Scene::CompactComponents() {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < components_.size(); ++r) {
+        Component* c = components_[r];
+        if (!c) continue;
+        c->sceneIndex_ = static_cast<std::uint32_t>(w);
+        components_[w++] = c;
+    }
+    components_.resize(w);
+    componentsDirty_ = false;
+}
+
+void Destroy(Object* target) {
+    if (Scene* s = Scene::Current()) s->Destroy(target);
+}
+
+void DestroyImmediate(Object* target) {
+    if (Scene* s = Scene::Current()) s->DestroyImmediate(target);
+}
+
+} // namespace th

@@ -1,0 +1,136 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+
+namespace th {
+
+// An engine facility stepped by the frame loop (tweens, physics, input,
+// drawing). Systems are added once at set-up and live as long as the scene.
+enum class LifecycleDispatch { Pause, Resume, Quit };
+
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    virtual void BeginFrame() {}     // before anything else of the frame (input)
+    virtual void FixedStep() {}      // after each step's FixedUpdates (physics)
+    virtual void AfterRoutines() {}  // after frame updates and routines (tweens)
+    virtual void Render() {}         // after LateUpdate (drawing)
+    virtual void EndFrame() {}       // after deferred destruction
+    // Around a pause, resume or quit dispatch to every component (the store
+    // commits everything written in between as one transaction).
+    virtual void BeginDispatch(LifecycleDispatch) {}
+    virtual void EndDispatch(LifecycleDispatch) {}
+};
+
+// The scene: owns its objects, runs the frame loop and the lifecycle.
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene the frame loop is running; set by the newest live scene.
+    static Scene* Current();
+
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Root objects in order.
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    // Root-object names joined by '/'; the first match in child order.
+    SceneObject* Find(std::string_view path) const;
+    std::size_t ObjectCount() const { return owned_.size(); }
+
+    // Takes effect at the end of the frame.
+    void Destroy(Object* target);
+    // Takes effect at once.
+    void DestroyImmediate(Object* target);
+    void DestroyAll();
+
+    // Runs one frame of `realDelta` seconds.
+    void Frame(float realDelta);
+    void Pause(bool paused);
+    // Quit handlers run, then every object is destroyed with the quitting flag up.
+    void Quit();
+    bool isQuitting() const { return quitting_; }
+    bool isPaused() const { return paused_; }
+
+    // While building a scene file or a template copy, creation steps wait so
+    // that every reference is in place first; the outermost End runs them in
+    // creation order.
+    void BeginDeferAwake();
+    void EndDeferAwake();
+
+    RoutineScheduler& routines() { return routines_; }
+
+    template <class T>
+    T* AddSystem(std::unique_ptr<T> system) {
+        T* raw = system.get();
+        systems_.push_back(std::move(system));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_) {
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        }
+        return nullptr;
+    }
+
+    // Every component in creation order (nullptr holes until compaction).
+    const std::vector<Component*>& components() const { return components_; }
+
+private:
+    friend class SceneObject;
+    friend class Transform;
+    friend class Component;
+
+    void AddRoot(SceneObject& o);
+    void RemoveRoot(SceneObject& o);
+    int RootIndex(const SceneObject& o) const;
+    void SetRootIndex(SceneObject& o, int index);
+
+    void Register(Component& c);
+    void Activate(Component& c);    // creation step and enable as the state asks
+    void Deactivate(Component& c);  // the object left the active hierarchy
+    void RunStarts();
+    void DestroyComponentNow(Component& c);
+    void DestroyObjectNow(SceneObject& o);
+    void CallDestroyHandlers(SceneObject& o);
+    void ProcessDestroyQueue();
+    void CompactComponents();
+    void Dispatch(LifecycleDispatch kind);
+    static bool Live(const Component* c) { return c && !c->destroying_; }
+    static bool Runs(const Component* c);
+
+    std::vector<std::unique_ptr<SceneObject>> owned_;
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<Object*> destroyQueue_;
+    std::vector<std::unique_ptr<SceneSystem>> systems_;
+    RoutineScheduler routines_;
+    float fixedAccumulator_ = 0;
+    int deferAwake_ = 0;
+    bool componentsDirty_ = false;
+    bool quitting_ = false;
+    bool paused_ = false;
+    Scene* previous_ = nullptr;
+};
+
+// Free forms for game code, on the current scene.
+void Destroy(Object* target);
+void DestroyImmediate(Object* target);
+template <class T>
+void Destroy(const Ref<T>& target) {
+    Destroy(static_cast<Object*>(target.Get()));
+}
+
+} // namespace th
