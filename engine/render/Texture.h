@@ -1,0 +1,76 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/data/Asset.h"
+
+namespace th {
+
+struct Color32 {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool operator==(const Color32&) const = default;
+    static Color32 From(const Color& c);
+    Color ToColor() const;
+};
+
+// An RGBA8 image. Its pixels live on the CPU; Apply marks them for upload and
+// the renderer uploads on its next draw (nothing unchanged is uploaded again).
+class Texture : public Asset {
+public:
+    enum class Filter : std::uint8_t { Point, Bilinear };
+    enum class Wrap : std::uint8_t { Clamp, Repeat };
+
+    Texture() = default;
+    Texture(int width, int height);
+    ~Texture() override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void Resize(int width, int height);
+
+    Color GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color& c);
+    std::vector<Color> GetPixels() const;
+    void SetPixels(const std::vector<Color>& pixels);
+    const std::vector<Color32>& pixels32() const { return pixels_; }
+    std::vector<Color32>& pixels32() { return pixels_; }
+    // Whether the CPU copy holds the pixels (a render target's texture does not).
+    bool readable() const { return readable_; }
+    void SetReadable(bool r) { readable_ = r; }
+
+    void Apply() { ++revision_; }
+    std::uint64_t revision() const { return revision_; }
+    Filter filter = Filter::Bilinear;
+    Wrap wrap = Wrap::Clamp;
+
+    // PNG (or anything stb_image reads); nullptr with an error logged on failure.
+    static std::unique_ptr<Texture> LoadFile(const std::string& file);
+    bool SavePng(const std::string& file) const;
+
+    // Renderer bookkeeping.
+    unsigned glName = 0;
+    std::uint64_t uploadedRevision = 0;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<Color32> pixels_;
+    bool readable_ = true;
+    std::uint64_t revision_ = 1;
+};
+
+// A rectangle of a texture, in pixels, with a pivot and nine-slice borders.
+class Sprite : public Asset {
+public:
+    Ref<Texture> texture;
+    glm::vec4 rect{0, 0, 0, 0};     // x, y, width, height in texture pixels
+    glm::vec2 pivot{0.5f, 0.5f};    // 0..1 within rect
+    glm::vec4 border{0, 0, 0, 0};   // left, bottom, right, top in pixels (nine slice)
+    float pixelsPerUnit = 100.0f;
+
+    static std::unique_ptr<Sprite> Create(Texture* texture, glm::vec4 rect, glm::vec2 pivot = {0.5f, 0.5f});
+};
+
+} // namespace th

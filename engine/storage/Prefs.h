@@ -1,0 +1,51 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace th {
+
+// Stored preferences: int, float and string values under string keys, kept
+// in one SQLite database in the user's data folder. A write is durable when
+// its call returns; writes between BeginTransaction and CommitTransaction
+// (nestable) reach the disk together or not at all.
+class Prefs {
+public:
+    // Opens (or creates) <dataDir>/prefs.db. A database that cannot be opened
+    // or fails its integrity check is renamed aside with a timestamp, an error
+    // is logged, and a fresh one is used. Until Open is called the store is an
+    // in-memory one (unit tests).
+    static bool Open(const std::string& dataDir);
+    static void Close();
+    static bool IsOpen();
+    // $XDG_DATA_HOME/timberholm, else ~/.local/share/timberholm.
+    static std::string DefaultDataDir();
+
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+    static void SetInt(std::string_view key, int value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Nothing is held back, so this only ends an open transaction's wait.
+    static void Save();
+
+    static void BeginTransaction();
+    static void CommitTransaction();
+
+    enum class Kind { Int, Float, String };
+    struct Entry {
+        std::string key;
+        Kind kind;
+        int intValue = 0;
+        float floatValue = 0;
+        std::string stringValue;
+    };
+    // Every stored value, ordered by key.
+    static std::vector<Entry> All();
+};
+
+} // namespace th
