@@ -1,0 +1,175 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace th {
+namespace {
+
+struct RawEvent {
+    enum class Type : std::uint8_t { Down, Move, Up } type;
+    int finger;
+    glm::vec2 position;
+};
+
+struct State {
+    std::vector<RawEvent> queue;
+    std::vector<Touch> touches;      // this frame's
+    std::vector<int> claimed;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> down{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> up{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> pendingDown{};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> pendingUp{};
+    float scroll = 0, pendingScroll = 0;
+    glm::vec2 scrollPos{0}, pendingScrollPos{0};
+    State() {
+        queue.reserve(64);
+        touches.reserve(16);
+        claimed.reserve(16);
+    }
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+Touch* FindTouch(int finger) {
+    for (auto& t : S().touches) {
+        if (t.fingerId == finger) return &t;
+    }
+    return nullptr;
+}
+
+const char* const kKeyNames[] = {
+    "unknown", "space", "enter", "escape", "backspace", "tab", "left", "right", "up", "down",
+    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t",
+    "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+};
+static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
+
+} // namespace
+
+void Input::TouchDown(int fingerId, glm::vec2 position) { S().queue.push_back({RawEvent::Type::Down, fingerId, position}); }
+void Input::TouchMove(int fingerId, glm::vec2 position) { S().queue.push_back({RawEvent::Type::Move, fingerId, position}); }
+void Input::TouchUp(int fingerId) { S().queue.push_back({RawEvent::Type::Up, fingerId, {}}); }
+
+void Input::KeyDown(Key key) {
+    if (key == Key::Unknown || key == Key::Count) return;
+    S().pendingDown[static_cast<std::size_t>(key)] = true;
+}
+
+void Input::KeyUp(Key key) {
+    if (key == Key::Unknown || key == Key::Count) return;
+    S().pendingUp[static_cast<std::size_t>(key)] = true;
+}
+
+void Input::Scroll(glm::vec2 position, float delta) {
+    S().pendingScroll += delta;
+    S().pendingScrollPos = position;
+}
+
+void Input::BeginFrame() {
+    State& s = S();
+    // Touches that ended last frame are gone; the rest start out stationary.
+    std::erase_if(s.touches, [&](const Touch& t) {
+        const bool gone = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (gone) std::erase(s.claimed, t.fingerId);
+        return gone;
+    });
+    for (auto& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0, 0};
+    }
+    // Apply queued events in order. A touch that began this frame keeps Began
+    // even if it moved; one that began and ended in the same frame is held
+    // back so that its Began is seen before its Ended.
+    std::size_t consumed = 0;
+    for (; consumed < s.queue.size(); ++consumed) {
+        const RawEvent& e = s.queue[consumed];
+        Touch* t = FindTouch(e.finger);
+        if (e.type == RawEvent::Type::Down) {
+            if (t) {
+                if (t->phase == TouchPhase::Began) break;  // re-pressed within the frame: next frame
+                t->phase = TouchPhase::Began;
+                t->position = t->startPosition = e.position;
+                t->deltaPosition = {0, 0};
+            } else {
+                s.touches.push_back({e.finger, e.position, {0, 0}, e.position, TouchPhase::Began});
+            }
+        } else if (e.type == RawEvent::Type::Move) {
+            if (!t) continue;
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+        } else {
+            if (!t) continue;
+            if (t->phase == TouchPhase::Began) break;  // let Began be seen first
+            t->phase = TouchPhase::Ended;
+        }
+    }
+    s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(consumed));
+
+    for (std::size_t k = 0; k < s.held.size(); ++k) {
+        s.down[k] = s.pendingDown[k] && !s.held[k];
+        s.up[k] = s.pendingUp[k] && (s.held[k] || s.pendingDown[k]);
+        if (s.pendingDown[k]) s.held[k] = true;
+        if (s.pendingUp[k]) s.held[k] = false;
+        s.pendingDown[k] = s.pendingUp[k] = false;
+    }
+    s.scroll = s.pendingScroll;
+    s.scrollPos = s.pendingScrollPos;
+    s.pendingScroll = 0;
+}
+
+void Input::Reset() {
+    State& s = S();
+    s.queue.clear();
+    s.touches.clear();
+    s.claimed.clear();
+    s.held.fill(false);
+    s.down.fill(false);
+    s.up.fill(false);
+    s.pendingDown.fill(false);
+    s.pendingUp.fill(false);
+    s.scroll = s.pendingScroll = 0;
+}
+
+int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+const Touch& Input::GetTouch(int index) { return S().touches.at(static_cast<std::size_t>(index)); }
+const std::vector<Touch>& Input::touches() { return S().touches; }
+bool Input::GetKey(Key key) { return key < Key::Count && S().held[static_cast<std::size_t>(key)]; }
+bool Input::GetKeyDown(Key key) { return key < Key::Count && S().down[static_cast<std::size_t>(key)]; }
+bool Input::GetKeyUp(Key key) { return key < Key::Count && S().up[static_cast<std::size_t>(key)]; }
+float Input::scrollDelta() { return S().scroll; }
+glm::vec2 Input::scrollPosition() { return S().scrollPos; }
+
+void Input::ClaimTouch(int fingerId) {
+    if (!IsClaimed(fingerId)) S().claimed.push_back(fingerId);
+}
+
+bool Input::IsClaimed(int fingerId) {
+    const auto& c = S().claimed;
+    return std::find(c.begin(), c.end(), fingerId) != c.end();
+}
+
+Key Input::KeyFromName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "return") lower = "enter";
+    if (lower == "esc") lower = "escape";
+    for (std::size_t i = 1; i < std::size(kKeyNames); ++i) {
+        if (lower == kKeyNames[i]) return static_cast<Key>(i);
+    }
+    return Key::Unknown;
+}
+
+const char* Input::KeyName(Key key) {
+    return key < Key::Count ? kKeyNames[static_cast<std::size_t>(key)] : "unknown";
+}
+
+} // namespace th
