@@ -416,7 +416,9 @@ void Renderer::RegisterUiSource(UiDrawSource* source) {
 
 void Renderer::UnregisterUiSource(UiDrawSource* source) { std::erase(uiSources_, source); }
 
-void Renderer::Render() { DrawFrame(); }
+void Renderer::Render() {
+    if (!drawOnDemand_) DrawFrame();
+}
 
 // ------------------------------------------------------------------ assets
 
@@ -1120,7 +1122,9 @@ bool Renderer::ReadPixels(Texture& out) {
         return false;
     }
     Impl& m = *impl_;
-    if (!m.frame.fbo || m.frame.width != Screen::width() || m.frame.height != Screen::height()) DrawFrame();
+    if (drawOnDemand_ || !m.frame.fbo || m.frame.width != Screen::width() || m.frame.height != Screen::height()) {
+        DrawFrame();
+    }
     const int W = m.frame.width, H = m.frame.height;
     out.Resize(W, H);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame.fbo);
