@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ProceduralMesh.h"
 #include "support/CountingAllocator.h"
 
 namespace th::test {
@@ -161,6 +162,30 @@ TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
         EXPECT_EQ(renderer_->stats().renderersDrawn, c.redBoxes + c.greenBoxes + c.otherMeshBoxes);
         for (SceneObject* o : made) scene_->DestroyImmediate(o);
     }
+}
+
+TEST_F(SceneRenderTest, ProceduralShapesWithTheSameSettingsShareAMeshAndBatch) {
+    auto make = [&](float x, bool shared, float height) {
+        SceneObject* o = scene_->CreateObject("Cone");
+        o->transform().SetPosition({x, 0, 10});
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->materials = {red_.get()};
+        auto* p = o->AddComponent<ProceduralMesh>();
+        p->shape = ProceduralMesh::Shape::Cone;
+        p->size = {0.5f, height, 0.5f};
+        p->shared = shared;
+        p->Rebuild();
+        return r;
+    };
+    MeshRenderer* a = make(-1, true, 1);
+    MeshRenderer* b = make(0, true, 1);
+    MeshRenderer* c = make(1, true, 2);   // other settings
+    MeshRenderer* d = make(2, false, 1);  // its own
+    EXPECT_EQ(a->mesh.Get(), b->mesh.Get());
+    EXPECT_NE(a->mesh.Get(), c->mesh.Get());
+    EXPECT_NE(a->mesh.Get(), d->mesh.Get());
+    Draw();
+    EXPECT_EQ(renderer_->stats().sceneDrawCalls, 3);
 }
 
 TEST_F(SceneRenderTest, AnUnchangedSceneUploadsNothing) {
