@@ -142,6 +142,20 @@ TEST_F(SceneRenderTest, SwappingTheMaterialArrayChangesTheDrawnColour) {
     EXPECT_EQ(r->InstanceMaterial(0), own);
 }
 
+TEST_F(SceneRenderTest, TransparentSurfacesBlendOverWhatIsBehindThem) {
+    // The ghost comes first in the scene; it must still draw after the opaque box.
+    auto ghost = Material::Create(Material::Kind::Transparent, Color(1, 0, 0, 0.5f));
+    AddBox({0, 0, 6}, ghost.get());
+    AddBox({0, 0, 12}, white_.get(), glm::vec3(4.0f));
+    // No light: ambient white, so the ghost's lit colour is its own.
+    const auto t = Draw();
+    const Color c = t->GetPixel(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(c.r, 1.0f, 0.02f);
+    EXPECT_NEAR(c.g, 0.5f, 0.03f);
+    EXPECT_NEAR(c.b, 0.5f, 0.03f);
+    scene_.reset();
+}
+
 TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
     struct Case {
         int redBoxes, greenBoxes, otherMeshBoxes, drawCalls;
