@@ -767,7 +767,11 @@ std::map<std::string, std::string> Assets::LoadAllText(std::string_view folder) 
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(fs::path(S().root) / f, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (!it->is_regular_file(ec)) continue;
+        // Files a loader reads (images) are no text.
+        const std::string ext = Lower(it->path().extension().string());
+        if (ext != ".json" && KnownExtension(ext)) continue;
+        files.push_back(it->path());
     }
     // By stem, ranked as LoadText looks them up; other extensions after, by name.
     auto rank = [](const fs::path& p) {
