@@ -161,17 +161,15 @@ public:
 
 private:
     SceneObject* FindObject(std::string_view path) const {
-        {
-            const std::size_t slash = path.find('/');
-            const std::string_view first = path.substr(0, slash);
-            for (const auto& r : roots) {
-                SceneObject* root = r.Get();
-                if (!root || root->name() != first) continue;
-                if (slash == std::string_view::npos) return root;
-                Transform* t = root->transform().Find(path.substr(slash + 1));
-                if (t) return &t->object();
-                break;
-            }
+        const std::size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (const auto& r : roots) {
+            SceneObject* root = r.Get();
+            if (!root || root->name() != first) continue;
+            if (slash == std::string_view::npos) return root;
+            Transform* t = root->transform().Find(path.substr(slash + 1));
+            if (t) return &t->object();
+            break;  // the first root of that name decides, as in Scene::Find
         }
         return scene_ ? scene_->Find(path) : nullptr;
     }
