@@ -22,7 +22,8 @@ struct World {
     std::vector<th::Transform*> transforms;
     World() {
         transforms.reserve(kCount);
-        for (int i = 0; i < kCount; ++i) transforms.push_back(&scene.CreateObject("o")->transform());
+        for (int i = 0; i < kCount; ++i)
+            transforms.push_back(&scene.CreateObject("o")->transform());
     }
 };
 
@@ -54,8 +55,11 @@ void BM_DirectLerpBaseline(benchmark::State& state) {
     std::vector<Motion> motions;
     motions.reserve(kCount);
     for (int i = 0; i < kCount; ++i) {
-        motions.push_back({w.transforms[i]->localPosition(), {1.0f, static_cast<float>(i), 2.0f}, 0,
-                           1.0f + 0.0001f * i, false});
+        motions.push_back({w.transforms[i]->localPosition(),
+                           {1.0f, static_cast<float>(i), 2.0f},
+                           0,
+                           1.0f + 0.0001f * i,
+                           false});
     }
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i) {

@@ -5,14 +5,19 @@ namespace th {
 namespace {
 float Pow(float x, int n) {
     float r = 1;
-    for (int i = 0; i < n; ++i) r *= x;
+    for (int i = 0; i < n; ++i)
+        r *= x;
     return r;
 }
 
 // The polynomial families share one shape: in = t^n, out mirrors it, in-out
 // runs each half at double speed.
-float In(float t, int n) { return Pow(t, n); }
-float Out(float t, int n) { return 1 - Pow(1 - t, n); }
+float In(float t, int n) {
+    return Pow(t, n);
+}
+float Out(float t, int n) {
+    return 1 - Pow(1 - t, n);
+}
 float InOut(float t, int n) {
     if (t < 0.5f) return 0.5f * Pow(2 * t, n);
     return 1 - 0.5f * Pow(2 - 2 * t, n);
@@ -43,22 +48,38 @@ float EvaluateEase(Ease ease, float t) {
     // landing exactly on their start and end values.
     if (t == 0.0f || t == 1.0f) return t;
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return In(t, 2);
-    case Ease::OutQuad: return Out(t, 2);
-    case Ease::InOutQuad: return InOut(t, 2);
-    case Ease::InCubic: return In(t, 3);
-    case Ease::OutCubic: return Out(t, 3);
-    case Ease::InOutCubic: return InOut(t, 3);
-    case Ease::InQuart: return In(t, 4);
-    case Ease::OutQuart: return Out(t, 4);
-    case Ease::InOutQuart: return InOut(t, 4);
-    case Ease::InQuint: return In(t, 5);
-    case Ease::OutQuint: return Out(t, 5);
-    case Ease::InOutQuint: return InOut(t, 5);
-    case Ease::InBack: return InBack(t);
-    case Ease::OutBack: return OutBack(t);
-    case Ease::InOutBack: return InOutBack(t);
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return In(t, 2);
+    case Ease::OutQuad:
+        return Out(t, 2);
+    case Ease::InOutQuad:
+        return InOut(t, 2);
+    case Ease::InCubic:
+        return In(t, 3);
+    case Ease::OutCubic:
+        return Out(t, 3);
+    case Ease::InOutCubic:
+        return InOut(t, 3);
+    case Ease::InQuart:
+        return In(t, 4);
+    case Ease::OutQuart:
+        return Out(t, 4);
+    case Ease::InOutQuart:
+        return InOut(t, 4);
+    case Ease::InQuint:
+        return In(t, 5);
+    case Ease::OutQuint:
+        return Out(t, 5);
+    case Ease::InOutQuint:
+        return InOut(t, 5);
+    case Ease::InBack:
+        return InBack(t);
+    case Ease::OutBack:
+        return OutBack(t);
+    case Ease::InOutBack:
+        return InOutBack(t);
     }
     return t;
 }

@@ -8,7 +8,7 @@ namespace th {
 enum class Ease : std::uint8_t {
     Linear,
     InQuad,
-    OutQuad,  // the default of every tween
+    OutQuad, // the default of every tween
     InOutQuad,
     InCubic,
     OutCubic,

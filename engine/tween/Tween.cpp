@@ -62,7 +62,8 @@ Tween Tween::CreateValue(Object* target, VecGetter getter, VecSetter setter, con
 }
 
 Tween Tween::Move(Transform& transform, const glm::vec3& endValue, float duration) {
-    return TweenSystem::New(TweenSystem::Kind::Position, &transform.object(), glm::vec4(endValue, 0), duration);
+    return TweenSystem::New(TweenSystem::Kind::Position, &transform.object(), glm::vec4(endValue, 0),
+                            duration);
 }
 
 Tween Tween::LocalMove(Transform& transform, const glm::vec3& endValue, float duration) {
@@ -93,7 +94,8 @@ Tween Tween::Scale(Transform& transform, float endValue, float duration) {
 
 Tween Tween::Jump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount,
                   float duration) {
-    Tween t = TweenSystem::New(TweenSystem::Kind::Jump, &transform.object(), glm::vec4(endValue, 0), duration);
+    Tween t =
+        TweenSystem::New(TweenSystem::Kind::Jump, &transform.object(), glm::vec4(endValue, 0), duration);
     if (auto* s = TweenSystem::Resolve(t.slot_, t.id_)) {
         s->power = jumpPower;
         s->count = std::max(0, jumpCount);
@@ -114,7 +116,8 @@ Tween Tween::LocalJump(Transform& transform, const glm::vec3& endValue, float ju
 
 Tween Tween::PunchScale(Transform& transform, const glm::vec3& punch, float duration, int vibrato,
                         float elasticity) {
-    Tween t = TweenSystem::New(TweenSystem::Kind::PunchScale, &transform.object(), glm::vec4(punch, 0), duration);
+    Tween t =
+        TweenSystem::New(TweenSystem::Kind::PunchScale, &transform.object(), glm::vec4(punch, 0), duration);
     if (auto* s = TweenSystem::Resolve(t.slot_, t.id_)) {
         s->power = std::clamp(elasticity, 0.0f, 1.0f);
         const float swings = static_cast<float>(std::max(0, vibrato)) * s->duration;
@@ -123,12 +126,20 @@ Tween Tween::PunchScale(Transform& transform, const glm::vec3& punch, float dura
     return t;
 }
 
-int Tween::KillAll(const Object* target, bool complete) { return TweenSystem::KillAll(target, complete); }
+int Tween::KillAll(const Object* target, bool complete) {
+    return TweenSystem::KillAll(target, complete);
+}
 
-int Tween::KillAll(const Transform& transform, bool complete) { return KillAll(&transform.object(), complete); }
+int Tween::KillAll(const Transform& transform, bool complete) {
+    return KillAll(&transform.object(), complete);
+}
 
-bool Tween::IsTweening(const Object* target) { return TweenSystem::IsTweening(target); }
+bool Tween::IsTweening(const Object* target) {
+    return TweenSystem::IsTweening(target);
+}
 
-bool Tween::IsTweening(const Transform& transform) { return IsTweening(&transform.object()); }
+bool Tween::IsTweening(const Transform& transform) {
+    return IsTweening(&transform.object());
+}
 
 } // namespace th

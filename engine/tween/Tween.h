@@ -139,10 +139,8 @@ private:
     static Tween CreateValue(Object* target, VecGetter getter, VecSetter setter, const glm::vec4& endValue,
                              float duration);
 
-    template <class V>
-    static glm::vec4 Pack(const V& v);
-    template <class V>
-    static V Unpack(const glm::vec4& v);
+    template <class V> static glm::vec4 Pack(const V& v);
+    template <class V> static V Unpack(const glm::vec4& v);
 
     std::uint32_t slot_ = 0;
     std::uint64_t id_ = 0; // 0: no tween
@@ -150,22 +148,30 @@ private:
 
 // ------------------------------------------------------------------ inline
 
-template <class V>
-glm::vec4 Tween::Pack(const V& v) {
-    if constexpr (std::is_same_v<V, float>) return {v, 0, 0, 0};
-    else if constexpr (std::is_same_v<V, glm::vec2>) return {v, 0, 0};
-    else if constexpr (std::is_same_v<V, glm::vec3>) return {v, 0};
-    else if constexpr (std::is_same_v<V, glm::vec4>) return v;
-    else return v.ToVec4();
+template <class V> glm::vec4 Tween::Pack(const V& v) {
+    if constexpr (std::is_same_v<V, float>)
+        return {v, 0, 0, 0};
+    else if constexpr (std::is_same_v<V, glm::vec2>)
+        return {v, 0, 0};
+    else if constexpr (std::is_same_v<V, glm::vec3>)
+        return {v, 0};
+    else if constexpr (std::is_same_v<V, glm::vec4>)
+        return v;
+    else
+        return v.ToVec4();
 }
 
-template <class V>
-V Tween::Unpack(const glm::vec4& v) {
-    if constexpr (std::is_same_v<V, float>) return v.x;
-    else if constexpr (std::is_same_v<V, glm::vec2>) return glm::vec2(v);
-    else if constexpr (std::is_same_v<V, glm::vec3>) return glm::vec3(v);
-    else if constexpr (std::is_same_v<V, glm::vec4>) return v;
-    else return Color(v.x, v.y, v.z, v.w);
+template <class V> V Tween::Unpack(const glm::vec4& v) {
+    if constexpr (std::is_same_v<V, float>)
+        return v.x;
+    else if constexpr (std::is_same_v<V, glm::vec2>)
+        return glm::vec2(v);
+    else if constexpr (std::is_same_v<V, glm::vec3>)
+        return glm::vec3(v);
+    else if constexpr (std::is_same_v<V, glm::vec4>)
+        return v;
+    else
+        return Color(v.x, v.y, v.z, v.w);
 }
 
 template <class Getter, class Setter>
@@ -178,7 +184,8 @@ Tween Tween::To(Object* target, Getter getter, Setter setter,
     static_assert(std::is_invocable_v<Setter&, const V&>, "the setter takes the getter's value type");
     return CreateValue(
         target, [g = std::move(getter)]() mutable { return Pack<V>(g()); },
-        [s = std::move(setter)](const glm::vec4& v) mutable { s(Unpack<V>(v)); }, Pack<V>(endValue), duration);
+        [s = std::move(setter)](const glm::vec4& v) mutable { s(Unpack<V>(v)); }, Pack<V>(endValue),
+        duration);
 }
 
 } // namespace th

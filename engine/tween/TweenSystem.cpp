@@ -23,15 +23,20 @@ std::vector<TweenSystem*>& LiveSystems() {
     return systems;
 }
 
-template <class V>
-void GrowFor(std::vector<V>& v, std::size_t count) {
+template <class V> void GrowFor(std::vector<V>& v, std::size_t count) {
     if (v.capacity() < count) v.reserve(std::max<std::size_t>(2 * count, 16));
 }
 
-glm::quat AsQuat(const glm::vec4& v) { return glm::quat(v.w, v.x, v.y, v.z); }
-glm::vec4 AsVec4(const glm::quat& q) { return {q.x, q.y, q.z, q.w}; }
+glm::quat AsQuat(const glm::vec4& v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+glm::vec4 AsVec4(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
-Transform& TransformOf(Object* object) { return static_cast<SceneObject*>(object)->transform(); }
+Transform& TransformOf(Object* object) {
+    return static_cast<SceneObject*>(object)->transform();
+}
 
 glm::quat Power(const glm::quat& q, int n) {
     const float angle = glm::angle(q);
@@ -40,9 +45,13 @@ glm::quat Power(const glm::quat& q, int n) {
 }
 } // namespace
 
-TweenSystem::TweenSystem() { LiveSystems().push_back(this); }
+TweenSystem::TweenSystem() {
+    LiveSystems().push_back(this);
+}
 
-TweenSystem::~TweenSystem() { std::erase(LiveSystems(), this); }
+TweenSystem::~TweenSystem() {
+    std::erase(LiveSystems(), this);
+}
 
 TweenSystem& TweenSystem::Of(Scene& scene) {
     if (auto* s = scene.GetSystem<TweenSystem>()) return *s;
@@ -51,8 +60,10 @@ TweenSystem& TweenSystem::Of(Scene& scene) {
 
 TweenSystem* TweenSystem::ForTarget(const Object* target) {
     Scene* scene = nullptr;
-    if (auto* o = dynamic_cast<const SceneObject*>(target)) scene = o->scene();
-    else if (auto* c = dynamic_cast<const Component*>(target)) scene = c->object().scene();
+    if (auto* o = dynamic_cast<const SceneObject*>(target))
+        scene = o->scene();
+    else if (auto* c = dynamic_cast<const Component*>(target))
+        scene = c->object().scene();
     if (!scene) scene = Scene::Current();
     return scene ? &Of(*scene) : nullptr;
 }
@@ -116,7 +127,9 @@ Tween TweenSystem::Create(Kind kind, Object* target, const glm::vec4& endValue, 
     return Tween(index, s.id);
 }
 
-void TweenSystem::AfterRoutines() { Step(Time::deltaTime(), Time::unscaledDeltaTime()); }
+void TweenSystem::AfterRoutines() {
+    Step(Time::deltaTime(), Time::unscaledDeltaTime());
+}
 
 void TweenSystem::Step(float gameDelta, float realDelta) {
     ++stepping_;
@@ -156,7 +169,7 @@ void TweenSystem::Advance(std::uint32_t index, float dt, Object* object) {
     if (s->delay > 0) {
         s->delay -= dt;
         if (s->delay > 0) return;
-        dt = -s->delay;  // the part of the frame past the delay plays
+        dt = -s->delay; // the part of the frame past the delay plays
         s->delay = 0;
     }
     if (!s->started) {
@@ -174,8 +187,10 @@ void TweenSystem::Advance(std::uint32_t index, float dt, Object* object) {
             return;
         }
         s->elapsed -= s->duration;
-        if (s->loops < 0) s->loopIndex = (s->loopIndex + 1) & 1;  // endless: only the direction matters
-        else ++s->loopIndex;
+        if (s->loops < 0)
+            s->loopIndex = (s->loopIndex + 1) & 1; // endless: only the direction matters
+        else
+            ++s->loopIndex;
         if (s->loopType == LoopType::Incremental) Increment(*s, 1);
     }
     Apply(index, ProgressOfLoop(*s, s->elapsed / s->duration), object);
@@ -198,9 +213,13 @@ bool TweenSystem::Start(std::uint32_t index, Object* object) {
     const Transform& t = TransformOf(object);
     switch (s.kind) {
     case Kind::Position:
-    case Kind::Jump: s.from = glm::vec4(t.position(), 0); break;
+    case Kind::Jump:
+        s.from = glm::vec4(t.position(), 0);
+        break;
     case Kind::LocalPosition:
-    case Kind::LocalJump: s.from = glm::vec4(t.localPosition(), 0); break;
+    case Kind::LocalJump:
+        s.from = glm::vec4(t.localPosition(), 0);
+        break;
     case Kind::Rotation:
         s.from = AsVec4(t.rotation());
         s.to = AsVec4(Math::Euler(glm::vec3(s.to)));
@@ -209,11 +228,18 @@ bool TweenSystem::Start(std::uint32_t index, Object* object) {
         s.from = AsVec4(t.localRotation());
         s.to = AsVec4(Math::Euler(glm::vec3(s.to)));
         break;
-    case Kind::EulerRotation: s.from = glm::vec4(t.eulerAngles(), 0); break;
-    case Kind::LocalEulerRotation: s.from = glm::vec4(t.localEulerAngles(), 0); break;
+    case Kind::EulerRotation:
+        s.from = glm::vec4(t.eulerAngles(), 0);
+        break;
+    case Kind::LocalEulerRotation:
+        s.from = glm::vec4(t.localEulerAngles(), 0);
+        break;
     case Kind::Scale:
-    case Kind::PunchScale: s.from = glm::vec4(t.localScale(), 0); break;
-    case Kind::Value: break;
+    case Kind::PunchScale:
+        s.from = glm::vec4(t.localScale(), 0);
+        break;
+    case Kind::Value:
+        break;
     }
     return true;
 }
@@ -230,7 +256,8 @@ void TweenSystem::Increment(Slot& s, int loops) {
         s.to = AsVec4(glm::normalize(step * to));
         break;
     }
-    case Kind::PunchScale: break;  // always shakes around the same scale
+    case Kind::PunchScale:
+        break; // always shakes around the same scale
     default: {
         const glm::vec4 change = (s.to - s.from) * n;
         s.from += change;
@@ -257,26 +284,41 @@ bool TweenSystem::Apply(std::uint32_t index, float p, Object* object) {
     const glm::vec3 line = glm::vec3(glm::mix(s.from, s.to, p));
     const bool inside = p > 0 && p < 1;
     switch (s.kind) {
-    case Kind::Position: t.SetPosition(line); break;
-    case Kind::LocalPosition: t.SetLocalPosition(line); break;
-    case Kind::Scale: t.SetLocalScale(line); break;
+    case Kind::Position:
+        t.SetPosition(line);
+        break;
+    case Kind::LocalPosition:
+        t.SetLocalPosition(line);
+        break;
+    case Kind::Scale:
+        t.SetLocalScale(line);
+        break;
     case Kind::Rotation:
     case Kind::LocalRotation: {
         const glm::quat r = p == 0   ? AsQuat(s.from)
                             : p == 1 ? AsQuat(s.to)
                                      : Math::SlerpUnclamped(AsQuat(s.from), AsQuat(s.to), p);
-        if (s.kind == Kind::Rotation) t.SetRotation(r);
-        else t.SetLocalRotation(r);
+        if (s.kind == Kind::Rotation)
+            t.SetRotation(r);
+        else
+            t.SetLocalRotation(r);
         break;
     }
-    case Kind::EulerRotation: t.SetRotation(Math::Euler(line)); break;
-    case Kind::LocalEulerRotation: t.SetLocalRotation(Math::Euler(line)); break;
+    case Kind::EulerRotation:
+        t.SetRotation(Math::Euler(line));
+        break;
+    case Kind::LocalEulerRotation:
+        t.SetLocalRotation(Math::Euler(line));
+        break;
     case Kind::Jump:
     case Kind::LocalJump: {
-        const float hop = inside ? s.power * std::abs(std::sin(Math::kPi * static_cast<float>(s.count) * p)) : 0.0f;
+        const float hop =
+            inside ? s.power * std::abs(std::sin(Math::kPi * static_cast<float>(s.count) * p)) : 0.0f;
         const glm::vec3 pos = line + glm::vec3(0, hop, 0);
-        if (s.kind == Kind::Jump) t.SetPosition(pos);
-        else t.SetLocalPosition(pos);
+        if (s.kind == Kind::Jump)
+            t.SetPosition(pos);
+        else
+            t.SetLocalPosition(pos);
         break;
     }
     case Kind::PunchScale: {
@@ -289,7 +331,8 @@ bool TweenSystem::Apply(std::uint32_t index, float p, Object* object) {
         t.SetLocalScale(glm::vec3(s.from) + offset);
         break;
     }
-    case Kind::Value: break;
+    case Kind::Value:
+        break;
     }
     return true;
 }
@@ -357,7 +400,7 @@ int TweenSystem::KillAll(const Object* target, bool complete) {
     auto& systems = LiveSystems();
     for (std::size_t i = 0; i < systems.size(); ++i) {
         TweenSystem* sys = systems[i];
-        ++sys->stepping_;  // keeps the order list still while callbacks run
+        ++sys->stepping_; // keeps the order list still while callbacks run
         for (std::size_t k = 0; k < sys->order_.size(); ++k) {
             const Order o = sys->order_[k];
             if (o.id > newest) break;

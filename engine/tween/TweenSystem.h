@@ -44,9 +44,9 @@ private:
         Value,
         Position,
         LocalPosition,
-        Rotation,         // quaternion, shortest way
+        Rotation, // quaternion, shortest way
         LocalRotation,
-        EulerRotation,    // Euler values, unwrapped
+        EulerRotation, // Euler values, unwrapped
         LocalEulerRotation,
         Scale,
         Jump,
@@ -60,11 +60,11 @@ private:
         Ref<Object> target;
         float duration = 0;
         float delay = 0;
-        float elapsed = 0;  // within the current loop
-        float power = 0;    // jump height, punch elasticity
-        int loops = 1;      // negative: endless
-        int loopIndex = 0;  // the loop playing now (endless: only its parity)
-        int count = 0;      // jump hops, punch swings
+        float elapsed = 0; // within the current loop
+        float power = 0;   // jump height, punch elasticity
+        int loops = 1;     // negative: endless
+        int loopIndex = 0; // the loop playing now (endless: only its parity)
+        int count = 0;     // jump hops, punch swings
         Kind kind = Kind::Value;
         Ease ease = kDefaultEase;
         LoopType loopType = LoopType::Restart;

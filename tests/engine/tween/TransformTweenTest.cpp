@@ -50,7 +50,8 @@ TEST_F(TransformTweenTest, ShortestRotationFrom350To10TurnsTwentyDegrees) {
         scene.Frame(kFrame);
         widest = std::max(widest, Math::Angle(start, t.localRotation()));
         if (i == 29) {
-            EXPECT_NEAR(Math::Angle(t.localRotation(), Math::Euler(0, 0, 0)), 0, 0.05f);  // half way: 0 degrees
+            EXPECT_NEAR(Math::Angle(t.localRotation(), Math::Euler(0, 0, 0)), 0,
+                        0.05f); // half way: 0 degrees
         }
     }
     EXPECT_NEAR(widest, 20, 0.05f);
@@ -62,7 +63,7 @@ TEST_F(TransformTweenTest, FullRotationInterpolatesTheEulerValues) {
     Transform& b = NewTransform("b");
     b.SetEulerAngles({0, 350, 0});
     Tween::Rotate(a, {0, 360, 0}, 1, RotateMode::Full).SetEase(Ease::Linear);
-    Tween::Rotate(b, {0, 10, 0}, 1, RotateMode::Full).SetEase(Ease::Linear);  // the long way: 340 degrees back
+    Tween::Rotate(b, {0, 10, 0}, 1, RotateMode::Full).SetEase(Ease::Linear); // the long way: 340 degrees back
     Frames(2);
     EXPECT_NEAR(Math::Angle(a.rotation(), Math::Euler(0, 180, 0)), 0, 0.01f);
     EXPECT_NEAR(Math::Angle(b.rotation(), Math::Euler(0, 180, 0)), 0, 0.01f);
@@ -76,7 +77,7 @@ TEST_F(TransformTweenTest, FullRotationInterpolatesTheEulerValues) {
 TEST_F(TransformTweenTest, IncrementalRotationKeepsTurning) {
     Transform& t = NewTransform();
     Tween::LocalRotate(t, {0, 90, 0}, 0.5f).SetEase(Ease::Linear).SetLoops(3, LoopType::Incremental);
-    Frames(5);  // 2.5 loops: 225 degrees
+    Frames(5); // 2.5 loops: 225 degrees
     EXPECT_NEAR(Math::Angle(t.localRotation(), Math::Euler(0, 225, 0)), 0, 0.01f);
     Frames(1);
     EXPECT_NEAR(Math::Angle(t.localRotation(), Math::Euler(0, 270, 0)), 0, 0.01f);
@@ -89,7 +90,7 @@ TEST_F(TransformTweenTest, JumpReachesItsHeightHopsAndEndsExactlyAtTheTarget) {
     const float power = 2.5f;
     Tween::Jump(t, end, power, 2, 1).SetEase(Ease::Linear);
     float highest = -1e9f;
-    float lowestMiddle = 1e9f;  // around the landing between the hops
+    float lowestMiddle = 1e9f; // around the landing between the hops
     for (int i = 1; i <= 60; ++i) {
         scene.Frame(kFrame);
         const float p = static_cast<float>(i) / 60.0f;
@@ -103,7 +104,7 @@ TEST_F(TransformTweenTest, JumpReachesItsHeightHopsAndEndsExactlyAtTheTarget) {
     }
     EXPECT_NEAR(highest, power, 1e-3f);
     EXPECT_NEAR(lowestMiddle, 0, 1e-3f);
-    scene.Frame(kFrame);  // sixty sixtieths may sum to just below one
+    scene.Frame(kFrame); // sixty sixtieths may sum to just below one
     EXPECT_EQ(t.position(), end);
 }
 
@@ -134,8 +135,8 @@ TEST_F(TransformTweenTest, PunchScaleSwingsAndReturnsExactlyToTheStart) {
         stiffBelow = std::min(stiffBelow, stiff.localScale().x - start.x);
     }
     scene.Frame(kFrame);
-    EXPECT_GT(above, 0.4f);     // out towards the punch
-    EXPECT_LT(below, -0.2f);    // and back past the start
+    EXPECT_GT(above, 0.4f);        // out towards the punch
+    EXPECT_LT(below, -0.2f);       // and back past the start
     EXPECT_GE(stiffBelow, -1e-6f); // no elasticity: never below it
     EXPECT_EQ(t.localScale(), start);
     EXPECT_EQ(stiff.localScale(), start);

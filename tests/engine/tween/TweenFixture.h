@@ -13,7 +13,7 @@ class TweenHolder : public Component {
 public:
     float value = 0;
     Color color{0, 0, 0, 0};
-    int sets = 0;  // setter calls
+    int sets = 0; // setter calls
 
     Tween FloatTo(float end, float duration) {
         return Tween::To(
@@ -33,7 +33,8 @@ protected:
     void TearDown() override { Time::SetTimeScale(1); }
 
     void Frames(int n, float dt = 0.25f) {
-        for (int i = 0; i < n; ++i) scene.Frame(dt);
+        for (int i = 0; i < n; ++i)
+            scene.Frame(dt);
     }
     TweenHolder* NewHolder(const char* name = "holder") {
         return scene.CreateObject(name)->AddComponent<TweenHolder>();
