@@ -16,7 +16,8 @@ TEST_F(TweenTest, SteppingAllocatesNothing) {
     int completions = 0;
     std::vector<TweenHolder*> holders;
     for (int i = 0; i < 40; ++i) {
-        auto* h = NewHolder(("h" + std::to_string(i)).c_str());
+        const std::string name = std::to_string(i);
+        auto* h = NewHolder(name.c_str());
         holders.push_back(h);
         Transform& t = h->transform();
         const float d = 0.1f + 0.05f * static_cast<float>(i % 7); // some end inside the counted frames

@@ -75,7 +75,7 @@ TEST(QlArrayExtensions, RemoveDisableKeepsTheEnabledInOrder) {
     Scene scene;
     std::vector<Probe*> probes;
     for (int i = 0; i < 5; ++i)
-        probes.push_back(scene.CreateObject("p" + std::to_string(i))->AddComponent<Probe>());
+        probes.push_back(scene.CreateObject(std::to_string(i))->AddComponent<Probe>());
     probes[1]->SetEnabled(false);
     probes[3]->SetEnabled(false);
     // Enabled but on an inactive object still counts: the flag is what matters.
