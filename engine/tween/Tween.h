@@ -48,7 +48,8 @@ enum class RotateMode : std::uint8_t {
 // punch included). Tweens run on game time by default (stopped at time scale
 // 0); SetRealTime() makes one run on real time. They advance after the frame
 // updates and routines, in creation order, so when two tweens drive the same
-// value the newer one wins.
+// value the newer one wins. A tween of zero duration lands on its end at its
+// first step (and completes, even with endless loops).
 //
 // Tweens live in the facility of their target's scene (the current scene when
 // the target is not a scene object or component, or null). Creating one may
