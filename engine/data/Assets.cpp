@@ -36,8 +36,11 @@ struct Store {
     }
     Scene holder;
     std::string root = TH_ASSETS_DIR;
-    std::unordered_map<std::string, Entry> loaded;  // by asset path
-    std::unordered_set<std::string> failed;         // malformed, reported once
+    // By file (relative, with extension): "x.json" and "x.png" are two assets.
+    std::unordered_map<std::string, Entry> loaded;
+    std::unordered_set<std::string> failed;  // malformed files, reported once
+    // Which file each requested path turned out to be.
+    std::unordered_map<std::string, std::string> requests;
     std::vector<std::pair<std::string, Assets::Loader>> loaders;
 };
 
@@ -188,24 +191,21 @@ public:
     SceneObject* Copy(const SceneObject& source, Scene& scene, SceneObject* parent) {
         // Snapshot the source first: copying under the source itself must
         // not copy the copy.
-        struct Node {
-            const SceneObject* object;
-            int parent;
-        };
-        std::vector<Node> nodes{{&source, -1}};
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            for (const Transform* c : nodes[i].object->transform().children())
-                nodes.push_back({&c->object(), static_cast<int>(i)});
-        }
-        // Pre-order keeps the creation order of the source (parents before
+        // Pre-order keeps the source's creation order (parents before
         // children, siblings in order).
-        std::vector<std::size_t> order;
-        order.reserve(nodes.size());
-        PreOrder(nodes, 0, order);
+        std::vector<Node> nodes;
+        Walk(source, -1, nodes);
 
         std::vector<SceneObject*> copies(nodes.size(), nullptr);
-        std::vector<std::pair<const Component*, Component*>> components;
-        for (std::size_t i : order) {
+        struct Pair {
+            const Component* source;
+            Component* copy;
+            const TypeInfo* type;
+        };
+        std::vector<Pair> components;
+        components.reserve(nodes.size() * 2);
+        map_.reserve(nodes.size() * 3);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
             const SceneObject& src = *nodes[i].object;
             SceneObject* under = nodes[i].parent < 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
             SceneObject* o = scene.CreateObject(src.name(), under);
@@ -227,11 +227,11 @@ public:
                 made->SetEnabled(c->enabled());
                 Component* raw = o->AddComponent(std::move(made));
                 map_[c.get()] = raw;
-                components.emplace_back(c.get(), raw);
+                components.push_back({c.get(), raw, type});
             }
         }
         // Fields last, once every remap target exists.
-        for (const auto& [src, dst] : components) TypeRegistry::Of(*src)->CopyObject(*src, *dst, *this);
+        for (const Pair& p : components) p.type->CopyObject(*p.source, *p.copy, *this);
         return copies[0];
     }
 
@@ -241,12 +241,14 @@ public:
     }
 
 private:
-    template <class Nodes>
-    static void PreOrder(const Nodes& nodes, std::size_t at, std::vector<std::size_t>& out) {
-        out.push_back(at);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i].parent == static_cast<int>(at)) PreOrder(nodes, i, out);
-        }
+    struct Node {
+        const SceneObject* object;
+        int parent;
+    };
+    static void Walk(const SceneObject& o, int parent, std::vector<Node>& out) {
+        out.push_back({&o, parent});
+        const int me = static_cast<int>(out.size()) - 1;
+        for (const Transform* c : o.transform().children()) Walk(c->object(), me, out);
     }
 
     std::unordered_map<const Object*, Object*> map_;
@@ -324,13 +326,14 @@ public:
         }
         if (auto it = j.find("components"); it != j.end()) BuildComponents(*it, *o, placed);
         if (auto it = j.find("children"); it != j.end()) {
-            ctx_.Push("children");
+            // Paths of children are object paths, as in the fields' messages.
             if (!it->is_array()) {
+                ctx_.Push("children");
                 ctx_.Error("an array of objects", *it);
+                ctx_.Pop();
             } else {
                 for (std::size_t i = 0; i < it->size(); ++i) Build((*it)[i], o, "Object");
             }
-            ctx_.Pop();
         }
         ctx_.Pop();
         return o;
@@ -367,10 +370,10 @@ private:
             ctx_.Error("a template path inside the assets folder (relative, no \"..\")", ref);
         } else {
             Template* t = LoadTemplateInternal(ref.get<std::string>());
-            if (!t || !t->root()) {
-                ctx_.Error("an existing template", ref);
-            } else if (t->impl() && t->impl()->building) {
+            if (t && t->impl() && t->impl()->building) {
                 ctx_.Error("a template that does not contain itself", ref);
+            } else if (!t || !t->root()) {
+                ctx_.Error("an existing template", ref);
             } else {
                 TreeCopier copier;
                 copy = copier.Copy(*t->root(), scene_, parent);
@@ -462,17 +465,15 @@ Asset* BuildTemplate(const Json& doc, const Found& f) {
     raw->SetImpl(new Template::Impl);
     raw->impl()->building = true;
     // Filed before its tree is read, so references to it resolve.
-    s.loaded[f.assetPath] = Entry{std::move(tpl), f.label};
+    s.loaded[f.label] = Entry{std::move(tpl), f.label};
 
     // Paths inside a template start at its root: the context knows no scene.
     FileReadContext ctx(f.label, nullptr);
     Builder b(s.holder, ctx);
-    ctx.Push("template");
     SceneObject* root = b.Build(doc["template"], nullptr, StemOf(f.assetPath));
-    ctx.Pop();
     if (!root) {
-        s.loaded.erase(f.assetPath);
-        Fail(f.assetPath);
+        s.loaded.erase(f.label);
+        Fail(f.label);
         return nullptr;
     }
     raw->impl()->root = root;
@@ -496,7 +497,7 @@ Asset* BuildDataAsset(const Json& doc, const Found& f) {
     }
     ctx.Pop();
     if (!type) {
-        Fail(f.assetPath);
+        Fail(f.label);
         return nullptr;
     }
     auto asset = type->createAsset();
@@ -504,7 +505,7 @@ Asset* BuildDataAsset(const Json& doc, const Found& f) {
     raw->SetName(StemOf(f.assetPath));
     raw->SetAssetPath(f.assetPath);
     // Filed before its fields are read, so assets referring to each other load.
-    s.loaded[f.assetPath] = Entry{std::move(asset), f.label};
+    s.loaded[f.label] = Entry{std::move(asset), f.label};
     type->ReadObject(doc, *raw, ctx, {"type"});
     return raw;
 }
@@ -517,61 +518,63 @@ Asset* LoadFound(const Found& f) {
         FileReadContext ctx(f.label, nullptr);
         if (!ok) {
             ctx.ErrorText("a readable file", "an error opening it");
-            Fail(f.assetPath);
+            Fail(f.label);
             return nullptr;
         }
         Json doc;
         if (!ParseJson(text, doc, ctx)) {
-            Fail(f.assetPath);
+            Fail(f.label);
             return nullptr;
         }
         if (doc.is_object() && doc.contains("template")) return BuildTemplate(doc, f);
         if (doc.is_object() && doc.contains("type")) return BuildDataAsset(doc, f);
         ctx.Error("a data asset {\"type\": ...} or a template {\"template\": ...}", doc);
-        Fail(f.assetPath);
+        Fail(f.label);
         return nullptr;
     }
     for (const auto& [e, loader] : s.loaders) {
         if (e != f.ext) continue;
         std::unique_ptr<Asset> a = loader ? loader(f.file.string()) : nullptr;
         if (!a) {
-            Fail(f.assetPath);
+            Fail(f.label);
             return nullptr;
         }
         Asset* raw = a.get();
         raw->SetName(StemOf(f.assetPath));
         raw->SetAssetPath(f.assetPath);
-        s.loaded[f.assetPath] = Entry{std::move(a), f.label};
+        s.loaded[f.label] = Entry{std::move(a), f.label};
         return raw;
     }
     return nullptr;
-}
-
-std::string KeyOf(std::string_view path) {
-    std::string p(path);
-    const std::string ext = Lower(fs::path(p).extension().string());
-    if (!ext.empty() && KnownExtension(ext)) p.resize(p.size() - ext.size());
-    return p;
 }
 
 // Cached or loaded now; no type check, nothing logged when it is missing.
 Asset* LoadPath(std::string_view path) {
     if (!detail::IsSafeAssetPath(path)) return nullptr;
     Store& s = S();
-    const std::string key = KeyOf(path);
-    if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second.asset.get();
-    if (s.failed.count(key)) return nullptr;
-    const auto found = FindAssetFile(path);
-    if (!found) return nullptr;
-    return LoadFound(*found);
+    const std::string request(path);
+    std::string label;
+    if (auto r = s.requests.find(request); r != s.requests.end()) {
+        label = r->second;
+    } else {
+        const auto found = FindAssetFile(path);
+        if (!found) return nullptr;  // not remembered: the file may appear later
+        label = found->label;
+        s.requests.emplace(request, label);
+        if (!s.loaded.count(label) && !s.failed.count(label)) return LoadFound(*found);
+    }
+    if (auto it = s.loaded.find(label); it != s.loaded.end()) return it->second.asset.get();
+    return nullptr;
 }
 
 Template* LoadTemplateInternal(std::string_view path) { return dynamic_cast<Template*>(LoadPath(path)); }
 
-const std::string& FileOf(const Asset& a) {
-    static const std::string none;
-    auto it = S().loaded.find(a.assetPath());
-    return it == S().loaded.end() ? none : it->second.file;
+// For messages only (a scan).
+std::string FileOf(const Asset& a) {
+    for (const auto& [label, e] : S().loaded) {
+        if (e.asset.get() == &a) return label;
+    }
+    return a.assetPath();
 }
 
 bool CheckPath(std::string_view path, const char* what) {
@@ -623,9 +626,9 @@ bool AssetQuery::Accepts(const Object& o) const {
 
 std::string ObjectReferenceText(const SceneObject& object) {
     if (object.scene() == &S().holder) {
-        for (const auto& [path, e] : S().loaded) {
+        for (const auto& [label, e] : S().loaded) {
             auto* t = dynamic_cast<const Template*>(e.asset.get());
-            if (t && t->root() == &object) return path;
+            if (t && t->root() == &object) return t->assetPath();
         }
     }
     return object.Path();
@@ -650,6 +653,7 @@ void Assets::UnloadAll() {
     auto loaded = std::move(s.loaded);
     s.loaded.clear();
     s.failed.clear();
+    s.requests.clear();
     loaded.clear();
 }
 

@@ -18,6 +18,14 @@ namespace th {
 
 Object* ReadContext::ResolveReference(const std::string&, const RefKind&) { return nullptr; }
 
+void ReadContext::PushIndex(std::size_t i) {
+    // Built piecewise: GCC 12 at -O3 warns (wrongly) on "[" + to_string(i) + "]".
+    std::string s(1, '[');
+    s += std::to_string(i);
+    s += ']';
+    path_.push_back(std::move(s));
+}
+
 std::string ReadContext::PathString() const {
     std::string s;
     for (const auto& seg : path_) {
@@ -140,7 +148,9 @@ void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, ReadContext& ctx) 
         const glm::quat raw(v[3], v[0], v[1], v[2]);
         // A zero quaternion has no direction to normalise to.
         if (!(glm::dot(raw, raw) > 1e-12f)) return ctx.Error("a non-zero quaternion [x, y, z, w]", j);
-        q = glm::normalize(raw);
+        // Already unit (as written by us): keep it bit for bit.
+        const float len2 = glm::dot(raw, raw);
+        q = std::fabs(len2 - 1.0f) < 1e-6f ? raw : glm::normalize(raw);
         return;
     }
     ctx.Error("[x, y, z, w] or Euler degrees [x, y, z]", j);

@@ -43,7 +43,13 @@ std::vector<std::string>& DtProbe::AwakeLog() {
     return log;
 }
 
+std::vector<glm::vec3>& DtProbe::AwakePositions() {
+    static std::vector<glm::vec3> log;
+    return log;
+}
+
 void DtProbe::Awake() {
+    AwakePositions().push_back(transform().position());
     AwakeLog().push_back(object().Path() + ":" + std::to_string(count) + ":" +
                          (target ? target->Path() : std::string("-")));
 }

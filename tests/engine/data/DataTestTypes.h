@@ -65,8 +65,10 @@ public:
 
     static void Reflect(Fields<DtProbe>& f);
 
-    // What each Awake saw, in call order: "<path>:<count>:<target path or ->".
+    // What each Awake saw, in call order: "<path>:<count>:<target path or ->",
+    // and the object's world position then.
     static std::vector<std::string>& AwakeLog();
+    static std::vector<glm::vec3>& AwakePositions();
 
 protected:
     void Awake() override;
@@ -96,6 +98,7 @@ struct FixtureAssets {
         Assets::SetRoot(FixturesDir());
         Assets::UnloadAll();
         DtProbe::AwakeLog().clear();
+        DtProbe::AwakePositions().clear();
     }
     ~FixtureAssets() {
         Assets::UnloadAll();
