@@ -234,7 +234,9 @@ void Scene::Frame(float realDelta) {
     fixedAccumulator_ += Time::deltaTime();
     const float step = Time::fixedDeltaTime();
     int steps = 0;
-    while (fixedAccumulator_ + 1e-6f >= step && steps < Time::maxFixedStepsPerFrame()) {
+    // Rounding may leave the accumulator a hair short of a whole step.
+    constexpr float kSlack = 1e-6f;
+    while (fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
         Time::SetInFixedStep(true);
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -246,8 +248,13 @@ void Scene::Frame(float realDelta) {
         fixedAccumulator_ -= step;
         ++steps;
     }
-    // Past the cap the remaining time is dropped rather than owed forever.
-    if (fixedAccumulator_ >= step) fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+    // Past the cap the remaining time is dropped rather than owed forever; only
+    // the part of a step already begun is kept, and a remainder that is a whole
+    // step by the loop's measure goes too.
+    if (fixedAccumulator_ + kSlack >= step) {
+        fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+        if (fixedAccumulator_ + kSlack >= step) fixedAccumulator_ = 0;
+    }
 
     RunStarts();
     {
