@@ -87,6 +87,10 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    // Destroying this object from one of the calls below is deferred (see
+    // DestroyObjectNow), so `this` outlives the walk.
+    const bool outer = !activating_;
+    activating_ = true;
     // Callbacks may add or destroy components and children: walk snapshots.
     std::vector<Ref<Component>> comps;
     comps.reserve(components_.size());
@@ -103,6 +107,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     for (const auto& r : kids) {
         if (SceneObject* k = r.Get()) k->RefreshActive(activeInHierarchy_);
     }
+    if (outer) activating_ = false;
 }
 
 // -------------------------------------------------------------------- Scene
@@ -344,7 +349,13 @@ void Scene::ProcessDestroyQueue() {
 }
 
 void Scene::DestroyAll() {
-    while (!roots_.empty()) DestroyObjectNow(*roots_.back());
+    while (!roots_.empty()) {
+        Ref<SceneObject> last = roots_.back();
+        DestroyObjectNow(*last);
+        // Still there: it is being (de)activated or destroyed further up the
+        // stack; whoever is doing that finishes it.
+        if (last) break;
+    }
     destroyQueue_.clear();
 }
 
@@ -383,6 +394,18 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
 
 void Scene::DestroyObjectNow(SceneObject& root) {
     if (root.destroying_) return;
+    // An object in the middle of being activated or deactivated (a handler of
+    // its OnEnable or OnDisable asked for this) cannot be freed under that
+    // walk: it goes at the end of the frame instead.
+    for (std::vector<const Transform*> open{&root.transform_}; !open.empty();) {
+        const Transform* t = open.back();
+        open.pop_back();
+        if (t->owner_->activating_) {
+            Destroy(&root);
+            return;
+        }
+        open.insert(open.end(), t->children_.begin(), t->children_.end());
+    }
     // Leaving the active hierarchy first gives every enabled component its OnDisable.
     if (root.activeInHierarchy_) {
         root.activeSelf_ = false;

@@ -49,7 +49,9 @@ public:
 
     // Takes effect at the end of the frame.
     void Destroy(Object* target);
-    // Takes effect at once.
+    // Takes effect at once; but an object asked for from inside its own
+    // activation or deactivation (its OnEnable or OnDisable) goes at the end of
+    // the frame, as freeing it there would pull it out from under that walk.
     void DestroyImmediate(Object* target);
     void DestroyAll();
 

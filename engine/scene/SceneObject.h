@@ -124,6 +124,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool destroying_ = false;
+    bool activating_ = false;  // inside RefreshActive: must not be freed under it
     std::size_t ownerIndex_ = 0;  // slot in the scene's ownership list
 };
 
