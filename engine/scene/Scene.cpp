@@ -9,7 +9,12 @@
 namespace th {
 
 namespace {
-Scene* g_current = nullptr;
+// Live scenes, oldest first; the newest is current. Scenes may end in any
+// order (a restart builds the new scene before the old one goes).
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
+}
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -112,19 +117,19 @@ void SceneObject::RefreshActive(bool parentActive) {
 
 // -------------------------------------------------------------------- Scene
 
-Scene::Scene() : previous_(g_current) {
-    if (!previous_) Time::Reset();
-    g_current = this;
+Scene::Scene() {
+    if (LiveScenes().empty()) Time::Reset();
+    LiveScenes().push_back(this);
 }
 
 Scene::~Scene() {
     DestroyAll();
     routines_.StopEverything();
     systems_.clear();
-    if (g_current == this) g_current = previous_;
+    std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));

@@ -37,7 +37,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene the frame loop is running; set by the newest live scene.
+    // The newest live scene (the one the frame loop runs); nullptr when none.
     static Scene* Current();
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -124,7 +124,6 @@ private:
     bool componentsDirty_ = false;
     bool quitting_ = false;
     bool paused_ = false;
-    Scene* previous_ = nullptr;
 };
 
 // Free forms for game code, on the current scene.
