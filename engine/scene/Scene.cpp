@@ -320,10 +320,13 @@ void Scene::Quit() {
 
 void Scene::Destroy(Object* target) {
     if (!target) return;
+    // An object of another scene is that scene's to destroy.
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
+        if (o->scene_ != this) return o->scene_->Destroy(o);
         if (o->destroyRequested_ || o->destroying_) return;
         o->destroyRequested_ = true;
     } else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (c->object_->scene_ != this) return c->object_->scene_->Destroy(c);
         if (c->destroyRequested_ || c->destroying_) return;
         c->destroyRequested_ = true;
     } else {
@@ -336,9 +339,9 @@ void Scene::Destroy(Object* target) {
 void Scene::DestroyImmediate(Object* target) {
     if (!target) return;
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
-        DestroyObjectNow(*o);
+        o->scene_->DestroyObjectNow(*o);
     } else if (auto* c = dynamic_cast<Component*>(target)) {
-        DestroyComponentNow(*c);
+        c->object_->scene_->DestroyComponentNow(*c);
     } else {
         Log::Warning("DestroyImmediate: " + target->name() + " is not a scene object or component");
     }

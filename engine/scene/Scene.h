@@ -47,7 +47,8 @@ public:
     SceneObject* Find(std::string_view path) const;
     std::size_t ObjectCount() const { return owned_.size(); }
 
-    // Takes effect at the end of the frame.
+    // Takes effect at the end of the frame. Objects and components of another
+    // scene are handed to their own scene, here and in DestroyImmediate.
     void Destroy(Object* target);
     // Takes effect at once; but an object asked for from inside its own
     // activation or deactivation (its OnEnable or OnDisable) goes at the end of
