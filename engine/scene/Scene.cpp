@@ -446,6 +446,9 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         for (Transform* extra : std::vector<Transform*>(o->transform_.children_)) {
             if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
         }
+        // Leave the parent's child list before going, or the parent's turn
+        // above would walk a freed child.
+        if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;
