@@ -72,6 +72,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    c.inActiveHierarchy_ = activeInHierarchy_;
     scene_->Register(c);
     if (activeInHierarchy_) scene_->Activate(c);
 }
@@ -92,6 +93,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (const auto& c : components_) c->inActiveHierarchy_ = now;
     // Destroying this object from one of the calls below is deferred (see
     // DestroyObjectNow), so `this` outlives the walk.
     const bool outer = !activating_;
@@ -171,13 +173,21 @@ void Scene::SetRootIndex(SceneObject& o, int index) {
     roots_.insert(roots_.begin() + index, &o);
 }
 
-bool Scene::Runs(const Component* c) {
-    return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_;
-}
-
 void Scene::Register(Component& c) {
     c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
     components_.push_back(&c);
+    frameCalls_.push_back(c.frameCalls_);
+}
+
+template <void (Component::*Call)()>
+void Scene::DispatchFrameCall(std::uint8_t call) {
+    // Components added meanwhile wait for the next pass (and their Start).
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(frameCalls_[i] & call)) continue;
+        Component* c = components_[i];
+        if (c && c->started_ && Runs(c)) (c->*Call)();
+    }
 }
 
 void Scene::Activate(Component& c) {
@@ -248,11 +258,7 @@ void Scene::Frame(float realDelta) {
     constexpr float kSlack = 1e-6f;
     while (fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
         Time::SetInFixedStep(true);
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->FixedUpdate();
-        }
+        DispatchFrameCall<&Component::FixedUpdate>(Component::kFixedUpdate);
         for (auto& s : systems_) s->FixedStep();
         Time::SetInFixedStep(false);
         fixedAccumulator_ -= step;
@@ -267,22 +273,10 @@ void Scene::Frame(float realDelta) {
     }
 
     RunStarts();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->Update();
-        }
-    }
+    DispatchFrameCall<&Component::Update>(Component::kUpdate);
     routines_.Step();
     for (auto& s : systems_) s->AfterRoutines();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->LateUpdate();
-        }
-    }
+    DispatchFrameCall<&Component::LateUpdate>(Component::kLateUpdate);
     for (auto& s : systems_) s->Render();
     ProcessDestroyQueue();
     if (componentsDirty_) CompactComponents();
@@ -375,6 +369,7 @@ void Scene::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     routines_.StopAll(&c);
     components_[c.sceneIndex_] = nullptr;
+    frameCalls_[c.sceneIndex_] = 0;
     componentsDirty_ = true;
     if (c.pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(pendingAwake_, &c);
@@ -394,6 +389,7 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
         if (c->awoken_) c->OnDestroy();
         routines_.StopAll(c);
         components_[c->sceneIndex_] = nullptr;
+        frameCalls_[c->sceneIndex_] = 0;
         componentsDirty_ = true;
         if (c->pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
         std::erase(pendingAwake_, c);
@@ -462,9 +458,11 @@ void Scene::CompactComponents() {
         Component* c = components_[r];
         if (!c) continue;
         c->sceneIndex_ = static_cast<std::uint32_t>(w);
+        frameCalls_[w] = frameCalls_[r];
         components_[w++] = c;
     }
     components_.resize(w);
+    frameCalls_.resize(w);
     componentsDirty_ = false;
 }
 

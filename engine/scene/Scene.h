@@ -109,12 +109,17 @@ private:
     void ProcessDestroyQueue();
     void CompactComponents();
     void Dispatch(LifecycleDispatch kind);
+    template <void (Component::*Call)()>
+    void DispatchFrameCall(std::uint8_t call);
     static bool Live(const Component* c) { return c && !c->destroying_; }
-    static bool Runs(const Component* c);
+    static bool Runs(const Component* c) {
+        return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->inActiveHierarchy_;
+    }
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
+    std::vector<std::uint8_t> frameCalls_;  // beside components_: what each overrides
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;
     std::vector<Object*> destroyQueue_;

@@ -38,6 +38,7 @@ public:
     T* AddComponent(A&&... args) {
         auto c = std::unique_ptr<T>(new T(std::forward<A>(args)...));
         T* raw = c.get();
+        static_cast<Component*>(raw)->frameCalls_ = Component::FrameCallsOf<T>();
         Attach(std::move(c));
         return raw;
     }
