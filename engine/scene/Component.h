@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "engine/core/Routine.h"
@@ -56,6 +57,16 @@ protected:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
+
+public:
+    // Builds a T that knows which frame calls it overrides (type factories use
+    // this, so components built from files skip the calls they don't need).
+    template <class T>
+    static std::unique_ptr<Component> Make() {
+        auto c = std::unique_ptr<Component>(new T());
+        c->frameCalls_ = FrameCallsOf<T>();
+        return c;
+    }
 
 private:
     friend class SceneObject;
