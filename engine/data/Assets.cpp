@@ -161,17 +161,15 @@ public:
 
 private:
     SceneObject* FindObject(std::string_view path) const {
-        {
-            const std::size_t slash = path.find('/');
-            const std::string_view first = path.substr(0, slash);
-            for (const auto& r : roots) {
-                SceneObject* root = r.Get();
-                if (!root || root->name() != first) continue;
-                if (slash == std::string_view::npos) return root;
-                Transform* t = root->transform().Find(path.substr(slash + 1));
-                if (t) return &t->object();
-                break;
-            }
+        const std::size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (const auto& r : roots) {
+            SceneObject* root = r.Get();
+            if (!root || root->name() != first) continue;
+            if (slash == std::string_view::npos) return root;
+            Transform* t = root->transform().Find(path.substr(slash + 1));
+            if (t) return &t->object();
+            break;  // the first root of that name decides, as in Scene::Find
         }
         return scene_ ? scene_->Find(path) : nullptr;
     }
@@ -197,7 +195,14 @@ public:
         Walk(source, -1, nodes);
 
         std::vector<SceneObject*> copies(nodes.size(), nullptr);
-        std::vector<std::pair<const Component*, Component*>> components;
+        struct Pair {
+            const Component* source;
+            Component* copy;
+            const TypeInfo* type;
+        };
+        std::vector<Pair> components;
+        components.reserve(nodes.size() * 2);
+        map_.reserve(nodes.size() * 3);
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const SceneObject& src = *nodes[i].object;
             SceneObject* under = nodes[i].parent < 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
@@ -220,11 +225,11 @@ public:
                 made->SetEnabled(c->enabled());
                 Component* raw = o->AddComponent(std::move(made));
                 map_[c.get()] = raw;
-                components.emplace_back(c.get(), raw);
+                components.push_back({c.get(), raw, type});
             }
         }
         // Fields last, once every remap target exists.
-        for (const auto& [src, dst] : components) TypeRegistry::Of(*src)->CopyObject(*src, *dst, *this);
+        for (const Pair& p : components) p.type->CopyObject(*p.source, *p.copy, *this);
         return copies[0];
     }
 
@@ -760,7 +765,11 @@ std::map<std::string, std::string> Assets::LoadAllText(std::string_view folder) 
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(fs::path(S().root) / f, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (!it->is_regular_file(ec)) continue;
+        // Files a loader reads (images) are no text.
+        const std::string ext = Lower(it->path().extension().string());
+        if (ext != ".json" && KnownExtension(ext)) continue;
+        files.push_back(it->path());
     }
     // By stem, ranked as LoadText looks them up; other extensions after, by name.
     auto rank = [](const fs::path& p) {

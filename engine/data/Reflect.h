@@ -4,6 +4,24 @@
 // scene and template loading, template copies, the runner's dumps and the
 // stored JSON records. Records are written with their members in declaration
 // order.
+//
+// JSON forms of fields:
+//   bool                true / false (0 and 1 accepted)
+//   integers            numbers that fit the type (2.0 is 2; 2.5, 300 for a
+//                       uint8_t, -1 for an unsigned are errors)
+//   float, double       numbers, written as the shortest text that reads back
+//   std::string         strings
+//   glm::vec2/3/4       [x, y(, z(, w))], or {"x":.., "y":..}; ivec2/3 likewise
+//   glm::quat           [x, y, z, w], or [ex, ey, ez] Euler degrees
+//   Color               "#RRGGBB(AA)", or [r, g, b(, a)] (written as an array
+//                       when a channel is not a whole 8-bit step)
+//   enumerations        the declared name (a number is taken as the value)
+//   std::vector<V>      arrays; std::array<V, N> arrays of exactly N
+//   records             objects (any type with a static Reflect)
+//   Ref<T>              null, or a text naming an object path or an asset
+//                       path (see Assets.h for how each is resolved)
+// A value of the wrong form is an error naming the file, the field path and
+// what was expected; the field keeps its previous value.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -59,7 +77,7 @@ public:
     void Warning(std::string_view text);
 
     void Push(std::string segment) { path_.push_back(std::move(segment)); }
-    void PushIndex(std::size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
+    void PushIndex(std::size_t i);
     void Pop() { path_.pop_back(); }
     std::string PathString() const;
     const std::string& file() const { return file_; }
@@ -450,7 +468,10 @@ struct FieldCodec<Ref<T>> {
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, CopyContext& ctx) {
         T* src = s.Get();
-        d = Ref<T>(src ? dynamic_cast<T*>(ctx.Remap(src)) : nullptr);
+        Object* o = src ? ctx.Remap(src) : nullptr;
+        // A copy has its source's type: skip the cast's walk when it shows.
+        if (o && typeid(*o) == typeid(*src)) d = Ref<T>(static_cast<T*>(o));
+        else d = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
     }
 };
 
@@ -612,10 +633,13 @@ struct TypeRegistrar {
             name, typeid(T), std::is_same_v<Base, void> ? std::type_index(typeid(void)) : std::type_index(typeid(Base)),
             isComponent ? TypeInfo::Kind::Component : TypeInfo::Kind::Asset);
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            if constexpr (isComponent) info->createComponent = [] { return std::unique_ptr<Component>(new T()); };
+            if constexpr (isComponent) info->createComponent = [] { return Component::Make<T>(); };
             else info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
-        info->fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+        info->fromObject = [](Object* o) -> void* {
+            if (o && typeid(*o) == typeid(T)) return static_cast<T*>(o);
+            return dynamic_cast<T*>(o);
+        };
         TypeInfo& ti = TypeRegistry::Add(std::move(info));
         if constexpr (Reflected<T>) {
             Fields<T> f(ti);
