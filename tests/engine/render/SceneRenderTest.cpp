@@ -48,12 +48,21 @@ TEST_F(SceneRenderTest, ABoxAppearsAtItsProjectedPixel) {
     const glm::vec3 where{2.2f, 1.0f, 9.0f};
     AddBox(where, white_.get(), glm::vec3(0.4f));
     const glm::vec3 expected = camera_->WorldToScreenPoint(where);
-    int count = 0;
-    const glm::vec2 blob = BlobCentre(*Draw(), 0.5f, &count);
-    ASSERT_GT(count, 10);
-    EXPECT_NEAR(blob.x, expected.x, 1.5f);
-    EXPECT_NEAR(blob.y, expected.y, 1.5f);
     EXPECT_NEAR(expected.z, glm::dot(where - glm::vec3(1, 2, -3), cameraObject_->transform().forward()), 1e-4f);
+    // At a lower render scale the 3D pass is smaller but lands on the same screen pixels.
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        camera_->renderScale = scale;
+        EXPECT_EQ(camera_->scaledPixelWidth(), static_cast<int>(kWidth * scale));
+        EXPECT_EQ(camera_->scaledPixelHeight(), static_cast<int>(kHeight * scale));
+        int count = 0;
+        const auto frame = Draw();
+        EXPECT_EQ(frame->width(), kWidth);
+        const glm::vec2 blob = BlobCentre(*frame, 0.5f, &count);
+        ASSERT_GT(count, 10);
+        EXPECT_NEAR(blob.x, expected.x, 1.5f);
+        EXPECT_NEAR(blob.y, expected.y, 1.5f);
+    }
 }
 
 TEST_F(SceneRenderTest, ARayThroughAPixelHitsTheObjectPlacedOnIt) {
