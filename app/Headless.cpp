@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/Application.h"
+#include "app/Drawing.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/Log.h"
@@ -19,7 +20,10 @@ int RunHeadless(const RunOptions& options) {
     }
 
     Application::InstallInterruptHandlers();
+    // Declared before the application: its scenes' renderers go first.
+    const std::unique_ptr<Window> window = CreateOffscreenWindow(options);
     Application app(options);
+    if (window) AttachRenderer(app, *window);
     if (!app.Start(error)) {
         Log::Error(error);
         app.Quit();

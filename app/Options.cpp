@@ -96,6 +96,7 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
         } else if (name == "--size") {
             if (!takeValue()) return false;
             if (!ParseSize(value, o.width, o.height)) return bad("WIDTHxHEIGHT in pixels, e.g. 1248x2688");
+            o.sizeGiven = true;
         } else if (name == "--fps") {
             if (!takeValue()) return false;
             int fps = 0;

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string dataDir;     // stored preferences; empty: the user's data folder
     int width = 1248;
     int height = 2688;
+    bool sizeGiven = false;  // --size was on the command line
     int fps = 60;
     std::optional<std::uint32_t> seed;
     std::string script;

@@ -1,14 +1,65 @@
 #include "app/Windowed.h"
 
-#include <cstdio>
+#include <SDL.h>
+
+#include <chrono>
+
+#include "app/Application.h"
+#include "app/Drawing.h"
+#include "engine/core/Log.h"
+#include "engine/render/Window.h"
 
 namespace th {
 
-// The window, its renderer and the mouse-as-finger input are not in this
-// build yet: say so plainly rather than pretend to play.
-int RunWindowed(const RunOptions&) {
-    std::fputs("timberholm: this build has no window yet; run it with --headless (see --help)\n", stderr);
-    return kExitFailure;
+int RunWindowed(const RunOptions& given) {
+    RunOptions options = given;
+    WindowOptions wo;
+    if (options.sizeGiven) {
+        wo.width = options.width;
+        wo.height = options.height;
+    }
+    const std::unique_ptr<Window> window = Window::Create(wo);
+    if (!window) {
+        Log::Error("no window could be opened (no display, or no OpenGL 3.3); try --headless");
+        return kExitFailure;
+    }
+    // The scene starts on the size the window really got.
+    options.width = window->drawableWidth();
+    options.height = window->drawableHeight();
+
+    Application::InstallInterruptHandlers();
+    Application app(options);
+    AttachRenderer(app, *window);
+    std::string error;
+    if (!app.Start(error)) {
+        Log::Error(error);
+        app.Quit();
+        return kExitFailure;
+    }
+
+    // Leaving the window is a save point: focus lost or minimised pauses the
+    // game (its pause handlers save), closing it runs the quit handlers.
+    window->onPause = [&app](bool paused) {
+        if (app.paused() != paused) app.Pause(paused);
+    };
+    bool closing = false;
+    window->onQuit = [&closing] { closing = true; };
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!closing && !app.sceneQuit() && !Application::interruptSignal()) {
+        if (!window->PumpEvents()) break;
+        const auto now = Clock::now();
+        const float delta = std::chrono::duration<float>(now - last).count();
+        last = now;
+        app.Frame(delta);
+        // Minimised or in the background: keep the game alive without
+        // spinning a core.
+        if (window->paused()) SDL_Delay(30);
+    }
+    app.Quit();
+    if (const int signal = Application::interruptSignal()) return kExitSignalBase + signal;
+    return kExitOk;
 }
 
 } // namespace th
