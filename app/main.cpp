@@ -1,1 +1,20 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+
+#include "app/Headless.h"
+#include "app/Options.h"
+#include "app/Windowed.h"
+
+int main(int argc, char** argv) {
+    th::RunOptions options;
+    std::string error;
+    if (!th::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "timberholm: %s\n%s", error.c_str(), th::UsageText());
+        return th::kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(th::UsageText(), stdout);
+        return th::kExitOk;
+    }
+    return options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
+}

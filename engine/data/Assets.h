@@ -1,8 +1,77 @@
 #pragma once
+// Asset folders, templates and scene files.
+//
+// Paths. An asset is named by its path under the assets root, without the
+// extension: "templates/Tree", "resources/Wood". Paths from data files stay
+// inside the root: an absolute path, a ".." segment or a backslash is an
+// error. Load("x") looks for "x.json" first, then "x" + each registered
+// loader's extension in registration order (".png" once the renderer
+// registers it); "x.json" or "x.png" given with its extension works too.
+// Loading a path twice gives the same asset. The asset's name is the file
+// stem, its assetPath the path without extension.
+//
+// Data asset file (any folder):
+//     { "type": "RESSettings", "<field>": <value>, ... }
+// The type is registered with TH_REGISTER_TYPE(T, Base) and derives from
+// Asset; absent fields keep the type's defaults.
+//
+// Template file (any folder, marked by its member):
+//     { "template": <object> }
+// The object is written as in a scene file; when it has no "name" the root
+// is named after the file stem.
+//
+// Scene file:
+//     { "objects": [ <object>, ... ] }        or a bare array of objects
+// object:
+//     { "name": "Spawner", "active": true, "layer": 0,
+//       "position": [x, y, z], "rotation": [ex, ey, ez] (Euler degrees) or
+//       [x, y, z, w], "scale": [x, y, z],            (local to the parent)
+//       "components": [ { "type": "ResourceSpawner", "enabled": true,
+//                         "<field>": <value>, ... }, ... ],
+//       "children": [ <object>, ... ] }
+// Every member is optional. "template": "templates/Tree" in an object places
+// a copy of that template; the object's other members then override the
+// copy: name, active, layer and placement replace the copy's, a component
+// entry whose type the copy already has overrides the fields of the first
+// such component (else a new component is added), children are added.
+// Objects are created in file order, parents before children and an
+// object's components before its children; that is the creation order.
+//
+// References (fields of Ref<T>): null, or a text.
+//   - An object: its path, root names joined by '/' (first match in child
+//     order, as Scene::Find). In a scene file it is looked up among the
+//     file's own objects first, then in the whole scene. In a template the
+//     path starts with the template root's own name ("Tree/Model"; "Tree" is
+//     the root itself), exactly as if the template were a scene of one root.
+//   - A component: the path of its object; the first component of the
+//     field's type on it is taken.
+//   - An asset: its asset path ("resources/Wood", "templates/Tree").
+//   - An object or component field may also name a template: "templates/Tree"
+//     gives the template's root (or the component of the field's type on
+//     it), which stays shared like any asset.
+// References are resolved once every object of the file exists, so forward
+// references work; a target that does not exist is an error naming the file,
+// the field path ("Spawner/ResourceSpawner/_treePrefab") and what was
+// expected, and leaves the field null.
+//
+// Text assets: LoadText("I18n/en") reads "I18n/en.json", else "I18n/en.txt",
+// else the file "I18n/en" itself.
+//
+// Errors never throw and never crash: a missing asset gives nullptr with
+// nothing logged; a malformed file (invalid JSON, no or unknown "type", not a
+// template) gives nullptr and one error naming the file; a bad field logs
+// "<file>: <field path>: expected <what>, got <value>", keeps the field's
+// default, and the asset still loads.
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/data/Asset.h"
 #include "engine/data/Reflect.h"
@@ -12,8 +81,10 @@ namespace th {
 class Scene;
 class SceneObject;
 
-// An object tree loaded once from assets/templates (or any folder); copied
-// into the scene with Instantiate.
+// An object tree loaded once from a template file; copied into the scene with
+// Instantiate. The tree lives outside every live scene: Find, the frame loop
+// and the lifecycle never see it, and its components never get their
+// creation step (their copies do).
 class Template : public Asset {
 public:
     ~Template() override;
@@ -27,49 +98,116 @@ private:
     Impl* impl_ = nullptr;
 };
 
-// Asset folders loaded by path. Paths are relative to the assets root and
-// have no extension ("templates/Tree", "resources/Wood"). Loading the same
-// path twice gives the same asset. A missing asset gives nullptr and no error;
-// a malformed one logs an error naming the file, the field path and what was
-// expected, and gives nullptr.
+namespace detail {
+// What a typed load accepts: a registered type, or any C++ type by cast.
+struct AssetQuery {
+    const TypeInfo* info = nullptr;
+    bool (*accepts)(const Object*) = nullptr;
+    const char* typeName = "asset";
+    bool Accepts(const Object& o) const;
+};
+template <class T>
+const AssetQuery& QueryOf() {
+    static const std::string name = DisplayTypeName(typeid(T));
+    static const AssetQuery q{TypeRegistry::Of<T>(),
+                              [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name.c_str()};
+    return q;
+}
+} // namespace detail
+
+// Asset folders loaded by path (see the top of this file).
 class Assets {
 public:
+    // Changing the root drops every loaded asset (their references go null).
     static void SetRoot(std::string directory);
     static const std::string& Root();
 
-    // A data asset of type T (or a subclass), or a template, or a texture.
+    // A data asset of type T (or a subclass), a template, a texture. For a
+    // component type T: the T on the root of the template at `path`.
     template <class T>
     static T* Load(std::string_view path) {
-        return dynamic_cast<T*>(LoadAny(path, TypeRegistry::Of<T>()));
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return dynamic_cast<T*>(LoadTemplateComponent(path, detail::QueryOf<T>()));
+        } else {
+            return dynamic_cast<T*>(LoadTyped(path, detail::QueryOf<T>()));
+        }
     }
-    // Every asset of type T directly in `folder`, keyed by its name.
+    // Every asset of type T directly in `folder` (subfolders are not
+    // searched), keyed by its name; files of another type are skipped with a
+    // warning. For a component type T: the T on the root of each template.
     template <class T>
     static std::map<std::string, T*> LoadAll(std::string_view folder) {
         std::map<std::string, T*> out;
-        for (const auto& [name, a] : LoadAllAny(folder, TypeRegistry::Of<T>())) {
-            if (auto* t = dynamic_cast<T*>(a)) out.emplace(name, t);
+        const auto found = std::is_base_of_v<Component, T> ? LoadAllTemplateComponents(folder, detail::QueryOf<T>())
+                                                           : LoadAllTyped(folder, detail::QueryOf<T>());
+        for (const auto& [name, o] : found) {
+            if (auto* t = dynamic_cast<T*>(o)) out.emplace(name, t);
         }
         return out;
     }
     static std::optional<std::string> LoadText(std::string_view path);
+    // Every file directly in `folder` as text, keyed by its stem; when two
+    // files share a stem, the one LoadText would pick.
+    static std::map<std::string, std::string> LoadAllText(std::string_view folder);
     static Template* LoadTemplate(std::string_view path);
     // Drops every loaded asset (tests, and between scenes).
     static void UnloadAll();
 
+    // Untyped forms; `expected` null accepts any asset.
     static Asset* LoadAny(std::string_view path, const TypeInfo* expected);
     static std::map<std::string, Asset*> LoadAllAny(std::string_view folder, const TypeInfo* expected);
+
+    // Makes a file extension loadable (".png" -> textures). The loader gets
+    // the file's full path and returns the asset, or nullptr after logging why;
+    // the data layer names it and files it under its path. A second loader
+    // for the same extension replaces the first.
+    using Loader = std::function<std::unique_ptr<Asset>(const std::string& file)>;
+    static void RegisterLoader(std::string extension, Loader loader);
+
+    static Asset* LoadTyped(std::string_view path, const detail::AssetQuery& query);
+    static std::map<std::string, Object*> LoadAllTyped(std::string_view folder, const detail::AssetQuery& query);
+    static Component* LoadTemplateComponent(std::string_view path, const detail::AssetQuery& query);
+    static std::map<std::string, Object*> LoadAllTemplateComponents(std::string_view folder,
+                                                                    const detail::AssetQuery& query);
 };
 
-// Copies a template (or a live object tree) under `parent` through
-// reflection: references inside the tree point into the copy, references to
-// assets and outside objects stay shared. The copy's creation steps run
-// during the call, in creation order.
+// Copies a template (or a live object tree) through reflection: objects with
+// their names, activation, layers, local placement and components with their
+// enabled flags and fields. References inside the tree point into the copy;
+// references to assets and outside objects stay shared. The copy goes under
+// `parent` (else it is a root of the current scene), keeping the source
+// root's local placement; the forms with a position and rotation place it
+// there in world space. The copy's creation steps run during the call, in
+// creation order, after every field is set (objects copied inactive wait for
+// their activation). Returns the copy's root; nullptr when there is no scene.
 SceneObject* Instantiate(const Template& source, SceneObject* parent = nullptr);
 SceneObject* Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+SceneObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
+                         SceneObject* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& source, const glm::vec3& position, const glm::quat& rotation,
+                         SceneObject* parent = nullptr);
+
+namespace detail {
+Component* InstantiateComponent(const Component& source, SceneObject* parent, const glm::vec3* position,
+                                const glm::quat* rotation);
+} // namespace detail
+
+// Copies the component's object tree; returns the copy of the component.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& source, SceneObject* parent = nullptr) {
+    return dynamic_cast<T*>(detail::InstantiateComponent(source, parent, nullptr, nullptr));
+}
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& source, const glm::vec3& position, const glm::quat& rotation, SceneObject* parent = nullptr) {
+    return dynamic_cast<T*>(detail::InstantiateComponent(source, parent, &position, &rotation));
+}
 
 // Loads a scene file into `scene` (objects in file order = creation order),
-// then runs the creation steps. False, with the errors logged, when the file
-// is missing or malformed; what could be built stays.
+// then runs the creation steps. `file` is a file path, or an asset path
+// ("scenes/Main", ".json" implied). False, with the errors logged, when the
+// file is missing or malformed; what could be built stays.
 bool LoadScene(Scene& scene, const std::string& file);
 
 } // namespace th

@@ -1,7 +1,13 @@
 #include "engine/data/Reflect.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <unordered_map>
+
+#include <cxxabi.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
@@ -24,8 +30,12 @@ std::string ReadContext::PathString() const {
 void ReadContext::Error(std::string_view expected, const Json& got) {
     std::string shown = got.dump();
     if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+    ErrorText(expected, shown);
+}
+
+void ReadContext::ErrorText(std::string_view expected, std::string_view got) {
     std::string msg = (file_.empty() ? std::string("json") : file_) + ": " + PathString() + ": expected " +
-                      std::string(expected) + ", got " + shown;
+                      std::string(expected) + ", got " + std::string(got);
     Log::Error(msg);
     messages_.push_back(std::move(msg));
     ++errors_;
@@ -40,8 +50,8 @@ void ReadContext::Warning(std::string_view text) {
 Json WriteContext::Reference(const Object* target) {
     if (!target) return nullptr;
     if (auto* a = dynamic_cast<const Asset*>(target)) return a->assetPath().empty() ? a->name() : a->assetPath();
-    if (auto* o = dynamic_cast<const SceneObject*>(target)) return o->Path();
-    if (auto* c = dynamic_cast<const Component*>(target)) return c->object().Path();
+    if (auto* o = dynamic_cast<const SceneObject*>(target)) return detail::ObjectReferenceText(*o);
+    if (auto* c = dynamic_cast<const Component*>(target)) return detail::ObjectReferenceText(c->object());
     return target->name();
 }
 
@@ -62,15 +72,56 @@ Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok) 
         return nullptr;
     }
     const std::string text = j.get<std::string>();
+    if (kind.target == RefKind::Target::Asset && !IsSafeAssetPath(text)) {
+        ctx.Error("an asset path inside the assets folder (relative, no \"..\")", j);
+        return nullptr;
+    }
     Object* o = ctx.ResolveReference(text, kind);
     if (!o) {
-        ctx.Error(std::string(kind.target == RefKind::Target::Asset ? "an existing asset" : "an existing object") +
-                      " of type " + kind.typeName,
-                  j);
+        switch (kind.target) {
+        case RefKind::Target::SceneObject: ctx.Error("the path of an existing object", j); break;
+        case RefKind::Target::Component:
+            ctx.Error(std::string("the path of an existing object with a ") + kind.typeName + " component", j);
+            break;
+        case RefKind::Target::Asset: ctx.Error(std::string("an existing asset of type ") + kind.typeName, j); break;
+        }
         return nullptr;
     }
     ok = true;
     return o;
+}
+
+Json FloatJson(float v) {
+    if (!std::isfinite(v)) return v;  // nlohmann writes these as null
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    double d = 0;
+    std::from_chars(buf, res.ptr, d);
+    return d;
+}
+
+std::string DisplayTypeName(std::type_index type) {
+    if (const TypeInfo* t = TypeRegistry::Find(type)) return t->name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    for (std::size_t at; (at = name.find("th::")) != std::string::npos;) name.erase(at, 4);
+    return name;
+}
+
+bool IsSafeAssetPath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace detail
@@ -82,10 +133,30 @@ void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, ReadContext& ctx) 
             if (!j[i].is_number()) return ctx.Error("[x, y, z, w] or Euler degrees [x, y, z]", j);
             v[i] = j[i].get<float>();
         }
-        q = j.size() == 3 ? Math::Euler(v[0], v[1], v[2]) : glm::normalize(glm::quat(v[3], v[0], v[1], v[2]));
+        if (j.size() == 3) {
+            q = Math::Euler(v[0], v[1], v[2]);
+            return;
+        }
+        const glm::quat raw(v[3], v[0], v[1], v[2]);
+        // A zero quaternion has no direction to normalise to.
+        if (!(glm::dot(raw, raw) > 1e-12f)) return ctx.Error("a non-zero quaternion [x, y, z, w]", j);
+        // Already unit (as written by us): keep it bit for bit.
+        const float len2 = glm::dot(raw, raw);
+        q = std::fabs(len2 - 1.0f) < 1e-6f ? raw : glm::normalize(raw);
         return;
     }
     ctx.Error("[x, y, z, w] or Euler degrees [x, y, z]", j);
+}
+
+Json FieldCodec<Color>::Write(const Color& c, WriteContext&) {
+    const float ch[4] = {c.r, c.g, c.b, c.a};
+    bool bytes = true;
+    for (float x : ch) {
+        const float scaled = x * 255.0f;
+        if (!(x >= 0 && x <= 1) || std::fabs(scaled - std::round(scaled)) > 1e-3f) bytes = false;
+    }
+    if (bytes) return c.ToHtml();
+    return Json::array({detail::FloatJson(c.r), detail::FloatJson(c.g), detail::FloatJson(c.b), detail::FloatJson(c.a)});
 }
 
 void FieldCodec<Color>::Read(const Json& j, Color& c, ReadContext& ctx) {
@@ -139,7 +210,9 @@ Registry& Reg() {
 TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     Registry& r = Reg();
     TypeInfo* raw = info.get();
-    r.byName[raw->name()] = raw;
+    // Files name types; two types under one name would load the wrong one.
+    if (!r.byName.emplace(raw->name(), raw).second)
+        Log::Error("Reflection: the type name " + raw->name() + " is registered twice; the first one keeps it");
     r.byType[raw->type()] = raw;
     r.types.push_back(std::move(info));
     return *raw;
@@ -218,6 +291,63 @@ void TypeInfo::Read(const Json& value, void* instance, ReadContext& ctx) const {
 
 void TypeInfo::Copy(const void* source, void* destination, CopyContext& ctx) const {
     ForEachField([&](const FieldInfo& f) { f.Copy(source, destination, ctx); });
+}
+
+namespace {
+// The type chain, base first.
+template <class Fn>
+void ForEachLevel(const TypeInfo& t, Fn&& fn) {
+    if (const TypeInfo* b = t.Base()) ForEachLevel(*b, fn);
+    fn(t);
+}
+void* Address(const TypeInfo& level, const Object& o) {
+    return level.fromObject ? level.fromObject(const_cast<Object*>(&o)) : nullptr;
+}
+} // namespace
+
+Json TypeInfo::WriteObject(const Object& object, WriteContext& ctx) const {
+    Json out = Json::object();
+    ForEachLevel(*this, [&](const TypeInfo& level) {
+        const void* p = Address(level, object);
+        if (!p) return;
+        for (const auto& f : level.fields) out[f->name()] = f->Write(p, ctx);
+    });
+    return out;
+}
+
+void TypeInfo::ReadObject(const Json& value, Object& object, ReadContext& ctx,
+                          std::initializer_list<std::string_view> skip) const {
+    if (!value.is_object()) return ctx.Error("an object", value);
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        bool skipped = false;
+        for (std::string_view k : skip) skipped = skipped || k == it.key();
+        if (skipped) continue;
+        // The most derived declaration of the name wins.
+        const FieldInfo* field = nullptr;
+        void* p = nullptr;
+        for (const TypeInfo* level = this; level && !field; level = level->Base()) {
+            for (const auto& f : level->fields) {
+                if (f->name() == it.key()) {
+                    field = f.get();
+                    p = Address(*level, object);
+                    break;
+                }
+            }
+        }
+        ctx.Push(it.key());
+        if (field && p) field->Read(it.value(), p, ctx);
+        else ctx.Warning("unknown field");
+        ctx.Pop();
+    }
+}
+
+void TypeInfo::CopyObject(const Object& source, Object& destination, CopyContext& ctx) const {
+    ForEachLevel(*this, [&](const TypeInfo& level) {
+        const void* s = Address(level, source);
+        void* d = Address(level, destination);
+        if (!s || !d) return;
+        for (const auto& f : level.fields) f->Copy(s, d, ctx);
+    });
 }
 
 } // namespace th

@@ -4,8 +4,10 @@
 // scene and template loading, template copies, the runner's dumps and the
 // stored JSON records. Records are written with their members in declaration
 // order.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +38,7 @@ struct RefKind {
     // For component references: the component of the right type on an object.
     Object* (*fromObject)(SceneObject&) = nullptr;
     bool (*accepts)(const Object*) = nullptr;
+    // The registered name of the type (or its C++ name), for messages.
     const char* typeName = "";
 };
 
@@ -51,6 +54,8 @@ public:
     virtual Object* ResolveReference(const std::string& text, const RefKind& kind);
     // Logs "<file>: <field path>: expected <what>, got <json>" as an error.
     void Error(std::string_view expected, const Json& got);
+    // The same with `got` shown as it stands ("no such file", a parse error).
+    void ErrorText(std::string_view expected, std::string_view got);
     void Warning(std::string_view text);
 
     void Push(std::string segment) { path_.push_back(std::move(segment)); }
@@ -68,7 +73,9 @@ private:
     int errors_ = 0;
 };
 
-// Writing fields to JSON: references become object paths or asset paths.
+// Writing fields to JSON: references become object paths or asset paths
+// (an object of a template: the template's path for its root, else the path
+// inside the template).
 class WriteContext {
 public:
     virtual ~WriteContext() = default;
@@ -156,13 +163,23 @@ public:
     bool IsA(const TypeInfo& other) const;
     bool IsAbstract() const { return !createComponent && !createAsset; }
 
-    // Own fields, then the base's, base first.
+    // Every field, the base's first, in declaration order.
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
     const FieldInfo* FindField(std::string_view name) const;
+    // On a record (or an object whose type chain is single inheritance from
+    // Object): `instance` is the address of a value of this type.
     Json Write(const void* instance, WriteContext& ctx) const;
     // Reads the members present in `value`; warns about unknown members.
     void Read(const Json& value, void* instance, ReadContext& ctx) const;
     void Copy(const void* source, void* destination, CopyContext& ctx) const;
+
+    // On components and assets: each level of the type chain reaches its own
+    // fields through its own cast, whatever the object's layout. Members named
+    // in `skip` (a component's "type", "enabled") are neither read nor warned.
+    Json WriteObject(const Object& object, WriteContext& ctx) const;
+    void ReadObject(const Json& value, Object& object, ReadContext& ctx,
+                    std::initializer_list<std::string_view> skip = {}) const;
+    void CopyObject(const Object& source, Object& destination, CopyContext& ctx) const;
 
     // Argument-free operations callable by name (the runner's `call`).
     using Operation = std::function<void(Object&)>;
@@ -210,6 +227,17 @@ namespace detail {
 std::string JsonKindName(const Json& j);
 Json WriteRef(const Object* target, WriteContext& ctx);
 Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok);
+// A float as the shortest decimal that reads back as the same float, so
+// files and dumps show 0.1 rather than 0.10000000149011612.
+Json FloatJson(float v);
+// The registered name of a type, else its C++ name without the namespace.
+std::string DisplayTypeName(std::type_index type);
+// How a reference names an object: its scene path, or for an object of a
+// template the template's asset path (root) or its path inside the template.
+std::string ObjectReferenceText(const SceneObject& object);
+// An asset path from a data file stays inside the assets folder: not empty,
+// not absolute, no "..", no backslash.
+bool IsSafeAssetPath(std::string_view path);
 } // namespace detail
 
 template <>
@@ -223,21 +251,58 @@ struct FieldCodec<bool> {
     static void Copy(const bool& s, bool& d, CopyContext&) { d = s; }
 };
 
+// Integers must fit the field: 300 is no uint8_t, -1 no unsigned, 2.5 no int.
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static Json Write(const V& v, WriteContext&) { return v; }
+    static bool Get(const Json& j, V& out) {
+        using L = std::numeric_limits<V>;
+        if (j.is_number_unsigned()) {
+            const auto x = j.get<std::uint64_t>();
+            if (x > static_cast<std::uint64_t>(L::max())) return false;
+            out = static_cast<V>(x);
+            return true;
+        }
+        if (j.is_number_integer()) {
+            const auto x = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<V>) {
+                if (x < 0 || static_cast<std::uint64_t>(x) > static_cast<std::uint64_t>(L::max())) return false;
+            } else {
+                if (x < static_cast<std::int64_t>(L::min()) || x > static_cast<std::int64_t>(L::max())) return false;
+            }
+            out = static_cast<V>(x);
+            return true;
+        }
+        if (j.is_number_float()) {
+            // Whole numbers written as 3.0 are fine; range first (casting an
+            // out-of-range double is undefined).
+            const double d = j.get<double>();
+            if (!(d >= static_cast<double>(L::min()) && d <= static_cast<double>(L::max()))) return false;
+            const auto x = static_cast<V>(d);
+            if (static_cast<double>(x) != d) return false;
+            out = x;
+            return true;
+        }
+        return false;
+    }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
-        if (j.is_number_integer()) v = j.get<V>();
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<V>(j.get<double>())))
-            v = static_cast<V>(j.get<double>());
-        else ctx.Error("an integer", j);
+        if (!Get(j, v)) ctx.Error(Expected(), j);
     }
     static void Copy(const V& s, V& d, CopyContext&) { d = s; }
+    static std::string Expected() {
+        using L = std::numeric_limits<V>;
+        return "an integer from " + std::to_string(static_cast<long long>(L::min())) + " to " +
+               (std::is_unsigned_v<V> ? std::to_string(static_cast<unsigned long long>(L::max()))
+                                      : std::to_string(static_cast<long long>(L::max())));
+    }
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
-    static Json Write(const V& v, WriteContext&) { return v; }
+    static Json Write(const V& v, WriteContext&) {
+        if constexpr (std::is_same_v<V, float>) return detail::FloatJson(v);
+        else return v;
+    }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
         if (j.is_number()) v = j.get<V>();
         else ctx.Error("a number", j);
@@ -255,28 +320,36 @@ struct FieldCodec<std::string> {
     static void Copy(const std::string& s, std::string& d, CopyContext&) { d = s; }
 };
 
-// Vectors as [x, y, ...]; an object {"x":..,"y":..} is accepted too.
-template <int N>
+// Vectors as [x, y, ...]; an object {"x":..,"y":..} is accepted too (the
+// stored JSONVector3 form). Integer vectors take whole numbers only.
+template <int N, class E>
 struct VecCodec {
-    using V = glm::vec<N, float, glm::defaultp>;
-    static Json Write(const V& v, WriteContext&) {
+    using V = glm::vec<N, E, glm::defaultp>;
+    static Json Write(const V& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        for (int i = 0; i < N; ++i) a.push_back(FieldCodec<E>::Write(v[i], ctx));
         return a;
+    }
+    static bool Element(const Json& j, E& out) {
+        if constexpr (std::is_floating_point_v<E>) {
+            if (!j.is_number()) return false;
+            out = j.get<E>();
+            return true;
+        } else {
+            return FieldCodec<E>::Get(j, out);
+        }
     }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
         static const char* kNames[] = {"x", "y", "z", "w"};
         V out = v;
         if (j.is_array() && j.size() == static_cast<std::size_t>(N)) {
             for (int i = 0; i < N; ++i) {
-                if (!j[i].is_number()) return ctx.Error(Expected(), j);
-                out[i] = j[i].get<float>();
+                if (!Element(j[i], out[i])) return ctx.Error(Expected(), j);
             }
         } else if (j.is_object()) {
             for (int i = 0; i < N; ++i) {
                 auto it = j.find(kNames[i]);
-                if (it == j.end() || !it->is_number()) return ctx.Error(Expected(), j);
-                out[i] = it->get<float>();
+                if (it == j.end() || !Element(*it, out[i])) return ctx.Error(Expected(), j);
             }
         } else {
             return ctx.Error(Expected(), j);
@@ -284,27 +357,37 @@ struct VecCodec {
         v = out;
     }
     static void Copy(const V& s, V& d, CopyContext&) { d = s; }
-    static std::string Expected() { return "an array of " + std::to_string(N) + " numbers"; }
+    static std::string Expected() {
+        return "an array of " + std::to_string(N) + (std::is_floating_point_v<E> ? " numbers" : " integers");
+    }
 };
 template <>
-struct FieldCodec<glm::vec2> : VecCodec<2> {};
+struct FieldCodec<glm::vec2> : VecCodec<2, float> {};
 template <>
-struct FieldCodec<glm::vec3> : VecCodec<3> {};
+struct FieldCodec<glm::vec3> : VecCodec<3, float> {};
 template <>
-struct FieldCodec<glm::vec4> : VecCodec<4> {};
+struct FieldCodec<glm::vec4> : VecCodec<4, float> {};
+template <>
+struct FieldCodec<glm::ivec2> : VecCodec<2, int> {};
+template <>
+struct FieldCodec<glm::ivec3> : VecCodec<3, int> {};
 
 // Rotations as [x, y, z, w]; three numbers are read as Euler degrees.
 template <>
 struct FieldCodec<glm::quat> {
-    static Json Write(const glm::quat& q, WriteContext&) { return Json::array({q.x, q.y, q.z, q.w}); }
+    static Json Write(const glm::quat& q, WriteContext&) {
+        return Json::array({detail::FloatJson(q.x), detail::FloatJson(q.y), detail::FloatJson(q.z),
+                            detail::FloatJson(q.w)});
+    }
     static void Read(const Json& j, glm::quat& q, ReadContext& ctx);
     static void Copy(const glm::quat& s, glm::quat& d, CopyContext&) { d = s; }
 };
 
-// Colours as "#RRGGBBAA"; [r, g, b] or [r, g, b, a] (0..1) are accepted too.
+// Colours as "#RRGGBBAA" when every channel is a whole 8-bit step, else as
+// [r, g, b, a] so nothing is lost; reading takes either (and [r, g, b]).
 template <>
 struct FieldCodec<Color> {
-    static Json Write(const Color& c, WriteContext&) { return c.ToHtml(); }
+    static Json Write(const Color& c, WriteContext&);
     static void Read(const Json& j, Color& c, ReadContext& ctx);
     static void Copy(const Color& s, Color& d, CopyContext&) { d = s; }
 };
@@ -317,6 +400,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (n) return *n;
         return static_cast<std::int64_t>(v);
     }
+    // Names as declared; a number is taken as the value itself (values the
+    // table does not name included, as the game's enums allow).
     static void Read(const Json& j, E& v, ReadContext& ctx) {
         const EnumTable& t = EnumTableOf<E>();
         if (j.is_string()) {
@@ -337,17 +422,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <class T>
 RefKind MakeRefKind() {
+    // Built on first use, after static registration, so registered names show.
+    static const std::string name = detail::DisplayTypeName(typeid(T));
     if constexpr (std::is_base_of_v<SceneObject, T>) {
         return {RefKind::Target::SceneObject, typeid(T), nullptr,
                 [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, "object"};
     } else if constexpr (std::is_base_of_v<Component, T>) {
         return {RefKind::Target::Component, typeid(T),
                 [](SceneObject& so) -> Object* { return so.GetComponent<T>(); },
-                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, typeid(T).name()};
+                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name.c_str()};
     } else {
         static_assert(std::is_base_of_v<Asset, T>, "Ref fields point at objects, components or assets");
         return {RefKind::Target::Asset, typeid(T), nullptr,
-                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, typeid(T).name()};
+                [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name.c_str()};
     }
 }
 
@@ -367,26 +454,60 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
+// Arrays take the file's length; an element that fails keeps its default
+// (the rest of the array still loads). Elements go through a local so that
+// std::vector<bool> works as well.
 template <class V, class A>
 struct FieldCodec<std::vector<V, A>> {
     static Json Write(const std::vector<V, A>& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<V>::Write(e, ctx));
+        for (const auto& e : v) {
+            if constexpr (std::is_same_v<V, bool>) a.push_back(static_cast<bool>(e));
+            else a.push_back(FieldCodec<V>::Write(e, ctx));
+        }
         return a;
     }
     static void Read(const Json& j, std::vector<V, A>& v, ReadContext& ctx) {
         if (!j.is_array()) return ctx.Error("an array", j);
-        std::vector<V, A> out(j.size());
+        std::vector<V, A> out;
+        out.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
+            V e{};
             ctx.PushIndex(i);
-            FieldCodec<V>::Read(j[i], out[i], ctx);
+            FieldCodec<V>::Read(j[i], e, ctx);
             ctx.Pop();
+            out.push_back(std::move(e));
         }
         v = std::move(out);
     }
     static void Copy(const std::vector<V, A>& s, std::vector<V, A>& d, CopyContext& ctx) {
-        d.resize(s.size());
-        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
+        if constexpr (std::is_same_v<V, bool>) {
+            d = s;
+        } else {
+            d.resize(s.size());
+            for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
+        }
+    }
+};
+
+// Fixed-length arrays: exactly N elements.
+template <class V, std::size_t N>
+struct FieldCodec<std::array<V, N>> {
+    static Json Write(const std::array<V, N>& v, WriteContext& ctx) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(FieldCodec<V>::Write(e, ctx));
+        return a;
+    }
+    static void Read(const Json& j, std::array<V, N>& v, ReadContext& ctx) {
+        if (!j.is_array() || j.size() != N) return ctx.Error("an array of " + std::to_string(N) + " elements", j);
+        for (std::size_t i = 0; i < N; ++i) {
+            ctx.PushIndex(i);
+            FieldCodec<V>::Read(j[i], v[i], ctx);
+            ctx.Pop();
+        }
+    }
+    static void Copy(const std::array<V, N>& s, std::array<V, N>& d, CopyContext& ctx) {
+        for (std::size_t i = 0; i < N; ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
     }
 };
 
@@ -458,7 +579,7 @@ private:
 template <class V>
 const TypeInfo& RecordInfo() {
     static const TypeInfo& info = [] () -> const TypeInfo& {
-        static TypeInfo ti(typeid(V).name(), typeid(V), typeid(void), TypeInfo::Kind::Record);
+        static TypeInfo ti(detail::DisplayTypeName(typeid(V)), typeid(V), typeid(void), TypeInfo::Kind::Record);
         Fields<V> f(ti);
         V::Reflect(f);
         return ti;

@@ -14,6 +14,11 @@ struct RawEvent {
     glm::vec2 position;
 };
 
+struct KeyEvent {
+    Key key;
+    bool down;
+};
+
 struct State {
     std::vector<RawEvent> queue;
     std::vector<Touch> touches;      // this frame's
@@ -21,12 +26,14 @@ struct State {
     std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> down{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> up{};
-    std::array<bool, static_cast<std::size_t>(Key::Count)> pendingDown{};
-    std::array<bool, static_cast<std::size_t>(Key::Count)> pendingUp{};
+    // Key presses and releases in arrival order, so a release and a new press
+    // within one frame are both seen.
+    std::vector<KeyEvent> keyQueue;
     float scroll = 0, pendingScroll = 0;
     glm::vec2 scrollPos{0}, pendingScrollPos{0};
     State() {
         queue.reserve(64);
+        keyQueue.reserve(32);
         touches.reserve(16);
         claimed.reserve(16);
     }
@@ -58,13 +65,13 @@ void Input::TouchMove(int fingerId, glm::vec2 position) { S().queue.push_back({R
 void Input::TouchUp(int fingerId) { S().queue.push_back({RawEvent::Type::Up, fingerId, {}}); }
 
 void Input::KeyDown(Key key) {
-    if (key == Key::Unknown || key == Key::Count) return;
-    S().pendingDown[static_cast<std::size_t>(key)] = true;
+    if (key == Key::Unknown || key >= Key::Count) return;
+    S().keyQueue.push_back({key, true});
 }
 
 void Input::KeyUp(Key key) {
-    if (key == Key::Unknown || key == Key::Count) return;
-    S().pendingUp[static_cast<std::size_t>(key)] = true;
+    if (key == Key::Unknown || key >= Key::Count) return;
+    S().keyQueue.push_back({key, false});
 }
 
 void Input::Scroll(glm::vec2 position, float delta) {
@@ -93,33 +100,37 @@ void Input::BeginFrame() {
         Touch* t = FindTouch(e.finger);
         if (e.type == RawEvent::Type::Down) {
             if (t) {
-                if (t->phase == TouchPhase::Began) break;  // re-pressed within the frame: next frame
-                t->phase = TouchPhase::Began;
-                t->position = t->startPosition = e.position;
-                t->deltaPosition = {0, 0};
-            } else {
-                s.touches.push_back({e.finger, e.position, {0, 0}, e.position, TouchPhase::Began});
+                // The finger's previous touch must show its Ended before the
+                // new one begins: a second press without a release ends the
+                // old touch now, and the new one starts next frame.
+                if (t->phase == TouchPhase::Stationary || t->phase == TouchPhase::Moved) t->phase = TouchPhase::Ended;
+                break;
             }
+            s.touches.push_back({e.finger, e.position, {0, 0}, e.position, TouchPhase::Began});
         } else if (e.type == RawEvent::Type::Move) {
-            if (!t) continue;
+            if (!t || t->phase == TouchPhase::Ended) continue;  // a lifted finger does not move
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
             if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
         } else {
-            if (!t) continue;
+            if (!t || t->phase == TouchPhase::Ended) continue;
             if (t->phase == TouchPhase::Began) break;  // let Began be seen first
             t->phase = TouchPhase::Ended;
         }
     }
     s.queue.erase(s.queue.begin(), s.queue.begin() + static_cast<std::ptrdiff_t>(consumed));
 
-    for (std::size_t k = 0; k < s.held.size(); ++k) {
-        s.down[k] = s.pendingDown[k] && !s.held[k];
-        s.up[k] = s.pendingUp[k] && (s.held[k] || s.pendingDown[k]);
-        if (s.pendingDown[k]) s.held[k] = true;
-        if (s.pendingUp[k]) s.held[k] = false;
-        s.pendingDown[k] = s.pendingUp[k] = false;
+    s.down.fill(false);
+    s.up.fill(false);
+    // A press while held is a key repeat and no new press; a release of a key
+    // that is not held is ignored.
+    for (const KeyEvent& e : s.keyQueue) {
+        const auto k = static_cast<std::size_t>(e.key);
+        if (e.down && !s.held[k]) s.down[k] = true;
+        if (!e.down && s.held[k]) s.up[k] = true;
+        s.held[k] = e.down;
     }
+    s.keyQueue.clear();
     s.scroll = s.pendingScroll;
     s.scrollPos = s.pendingScrollPos;
     s.pendingScroll = 0;
@@ -133,9 +144,9 @@ void Input::Reset() {
     s.held.fill(false);
     s.down.fill(false);
     s.up.fill(false);
-    s.pendingDown.fill(false);
-    s.pendingUp.fill(false);
+    s.keyQueue.clear();
     s.scroll = s.pendingScroll = 0;
+    s.scrollPos = s.pendingScrollPos = {0, 0};
 }
 
 int Input::touchCount() { return static_cast<int>(S().touches.size()); }
@@ -148,6 +159,9 @@ float Input::scrollDelta() { return S().scroll; }
 glm::vec2 Input::scrollPosition() { return S().scrollPos; }
 
 void Input::ClaimTouch(int fingerId) {
+    // Only a finger that is on the screen: a claim left for an absent finger
+    // would swallow that finger's next touch.
+    if (!FindTouch(fingerId)) return;
     if (!IsClaimed(fingerId)) S().claimed.push_back(fingerId);
 }
 

@@ -112,6 +112,8 @@ Scene::Scene() : previous_(g_current) {
     g_current = this;
 }
 
+Scene::Scene(Detached) {}
+
 Scene::~Scene() {
     DestroyAll();
     routines_.StopEverything();

@@ -33,6 +33,10 @@ public:
 class Scene {
 public:
     Scene();
+    // A scene that never becomes Current() and leaves the clock alone: the
+    // data layer keeps template trees in one, outside the frame loop.
+    struct Detached {};
+    explicit Scene(Detached);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -1,0 +1,112 @@
+#include "app/Application.h"
+
+#include <csignal>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Screen.h"
+#include "engine/data/Assets.h"
+#include "engine/device/Device.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Prefs.h"
+#include "engine/storage/PrefsDispatch.h"
+
+namespace th {
+namespace {
+
+// The seed a freshly started process has when --seed is not given.
+constexpr std::uint32_t kDefaultSeed = 5489u;
+
+volatile std::sig_atomic_t g_interrupt = 0;
+
+extern "C" void OnInterrupt(int signal) { g_interrupt = signal; }
+
+// A file path, or an asset path under the root ("scenes/Main").
+bool SceneExists(const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) return true;
+    const fs::path underRoot = fs::path(Assets::Root()) / file;
+    if (fs::is_regular_file(underRoot, ec)) return true;
+    return !underRoot.has_extension() && fs::is_regular_file(fs::path(underRoot).concat(".json"), ec);
+}
+
+} // namespace
+
+Application::Application(const RunOptions& options) : options_(options) {}
+
+Application::~Application() { Quit(); }
+
+void Application::InstallInterruptHandlers() {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+}
+
+int Application::interruptSignal() { return g_interrupt; }
+
+void Application::OnSceneCreated(std::function<void(Scene&)> setup) { sceneSetups_.push_back(std::move(setup)); }
+
+bool Application::Start(std::string& error) {
+    Screen::SetSize(options_.width, options_.height);
+    Device::SetReachabilityOverride(options_.reachable);
+    Assets::SetRoot(options_.AssetsRoot());
+    return Launch(error);
+}
+
+bool Application::Launch(std::string& error) {
+    Random::Global().Seed(options_.seed.value_or(kDefaultSeed));
+    Input::Reset();
+    const std::string dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir() : options_.dataDir;
+    if (!Prefs::Open(dataDir)) {
+        error = "cannot open the stored preferences in " + dataDir;
+        return false;
+    }
+    prefsOpen_ = true;
+    const std::string file = options_.ScenePath();
+    if (!SceneExists(file)) {
+        error = "no scene file " + file;
+        return false;
+    }
+    scene_ = std::make_unique<Scene>();
+    scene_->AddSystem(std::make_unique<InputSystem>());
+    scene_->AddSystem(std::make_unique<PrefsDispatch>());
+    for (const auto& setup : sceneSetups_) setup(*scene_);
+    // A malformed scene logs its errors and runs with what could be built,
+    // as the game does with bad data.
+    if (!LoadScene(*scene_, file)) Log::Warning("the scene " + file + " did not load cleanly; running what was built");
+    return true;
+}
+
+void Application::Frame(float realDelta) {
+    if (scene_ && !scene_->isQuitting()) scene_->Frame(realDelta);
+}
+
+void Application::Pause(bool paused) {
+    if (scene_ && !scene_->isQuitting()) scene_->Pause(paused);
+}
+
+bool Application::paused() const { return scene_ && scene_->isPaused(); }
+
+bool Application::sceneQuit() const { return scene_ && scene_->isQuitting(); }
+
+void Application::Quit() {
+    if (scene_) {
+        scene_->Quit();
+        scene_.reset();
+        Assets::UnloadAll();
+    }
+    if (prefsOpen_) {
+        Prefs::Close();
+        prefsOpen_ = false;
+    }
+}
+
+bool Application::Restart(std::string& error) {
+    Quit();
+    return Launch(error);
+}
+
+} // namespace th

@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/data/Asset.h"
+#include "engine/render/Texture.h"
+
+namespace th {
+
+template <class T>
+class Fields;
+
+// A TrueType font (stb_truetype) with glyph atlases baked on demand.
+//
+// Glyphs are baked per screen pixel size actually drawn, rounded up to a
+// ladder of sizes 12.5% apart (up to 224 px), and drawn with linear
+// filtering, so a text stays sharp on a 1248 x 2688 screen and at half that,
+// and a text that grows in a tween reuses a few sizes instead of baking
+// every frame. An outline is baked as its own dilated glyph (round joins,
+// one quad per glyph). Atlas pages are 1024 x 1024 alpha masks (RGB white).
+class Font : public Asset {
+public:
+    // A font file: absolute, or under assets/, or under /usr/share/fonts/truetype.
+    std::string file;
+
+    struct Glyph {
+        glm::vec4 box{0};  // left, bottom, right, top in bake pixels from the pen (y up)
+        glm::vec4 uv{0};   // u0, v0, u1, v1
+        int page = -1;     // -1: nothing to draw (a space)
+    };
+
+    Font();
+    ~Font() override;
+
+    // The game's face (a rounded bold sans); never null, though it may be
+    // invalid when no font file exists on the machine.
+    static Font* Default();
+    static constexpr int kMaxBakeSize = 224;
+    static int BakeSizeFor(float pixelSize);
+
+    bool valid();
+    // Metrics for an em size.
+    float Ascent(float size);
+    float Descent(float size);  // negative
+    float LineHeight(float size);
+    float Advance(std::uint32_t codepoint, float size);
+    float Kerning(std::uint32_t a, std::uint32_t b, float size);
+
+    const Glyph& GetGlyph(std::uint32_t codepoint, int bakeSize, int outline);
+    const Texture* page(int index) const;
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+
+    static void Reflect(Fields<Font>& f);
+
+private:
+    struct Impl;
+    struct Page;
+    bool EnsureLoaded();
+    bool Pack(int w, int h, int& page, int& x, int& y);
+
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    bool tried_ = false;
+};
+
+// UTF-8 to code points; malformed bytes become U+FFFD.
+void DecodeUtf8(const std::string& text, std::vector<std::uint32_t>& out);
+
+} // namespace th
