@@ -52,6 +52,10 @@ void StandInAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
         return;
     }
     ready_.erase(it);
+    if (settings_.displayFails) {
+        failedShows_.push_back({true, format, adUnitId, Now()});
+        return;
+    }
     ++shown_[static_cast<int>(format)];
     showing_ = {true, format, adUnitId, Now() + settings_.showSeconds};
     displayedSent_ = false;
@@ -87,6 +91,11 @@ void StandInAdNetwork::Pump() {
         } else if (listener_) {
             listener_->OnAdLoadFailed(s.format, s.adUnitId);
         }
+    }
+    std::vector<Slot> failed;
+    failed.swap(failedShows_);
+    for (const Slot& s : failed) {
+        if (listener_) listener_->OnAdDisplayFailed(s.format, Info(s.format, s.adUnitId));
     }
     if (!showing_.has) return;
     const Slot shown = showing_;

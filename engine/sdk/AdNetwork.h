@@ -76,6 +76,7 @@ public:
         float showSeconds = 2.0f;
         bool fill = true;           // false: every load fails
         bool rewardEarned = true;   // a rewarded video is watched to its end
+        bool displayFails = false;  // a ready advertisement fails to show
         bool consentDialogApplies = false;
         std::string countryCode = "FR";
     };
@@ -124,6 +125,7 @@ private:
     std::vector<Slot> loading_;
     std::vector<Slot> ready_;
     Slot showing_;
+    std::vector<Slot> failedShows_;
     bool displayedSent_ = false;
     std::string banner_;
     bool bannerVisible_ = false;
