@@ -8,6 +8,37 @@
 
 namespace th {
 
+// Automation scripts: one command a line; blank lines are fine and '#'
+// starts a comment. Screen points are pixels, origin at the bottom left.
+// Words are separated by blanks; "double quotes" keep a path with blanks in
+// one word ("Main Camera/Rig").
+//
+//   frames N                     run N frames
+//   wait SECONDS                 run the frames that take SECONDS of loop time
+//   touch down ID X Y            raw touch events, seen at the next frame
+//   touch move ID X Y
+//   touch up ID
+//   tap X Y                      down, a frame, up, a frame
+//   drag X1 Y1 X2 Y2 SECONDS     down and a frame; a move and a frame for each
+//                                frame of SECONDS (at least one); up and a frame
+//   pinch X Y D1 D2 SECONDS      two fingers on a horizontal line centred on
+//                                X Y, their distance going from D1 to D2, timed
+//                                as drag
+//   key NAME                     press, a frame, release, a frame
+//   click PATH                   tap the centre of the widget on PATH
+//   call PATH TYPE.OPERATION     an argument-free operation TYPE registers,
+//                                on the TYPE component of the object at PATH
+//   pause | resume               the application going to the background and back
+//   quit                         quit handlers, then exit 0
+//   crash                        the process ends at once (exit 86), no handlers
+//   restart                      quit handlers, then the scene launched afresh
+//   dump [PATH]                  one JSON line on stdout: the object's subtree,
+//                                or every root without PATH
+//   prefs                        one JSON line on stdout: every stored preference
+//   screenshot FILE              a PNG of the last drawn frame
+// Tap, drag and pinch use the lowest finger ids the script is not holding
+// down. Frames go on while paused. See ScriptRunner.h for the run's ending.
+
 // One line of an automation script, parsed.
 struct ScriptCommand {
     enum class Op {

@@ -78,8 +78,9 @@ bool ScriptRunner::Frames(std::uint64_t count) {
 }
 
 std::uint64_t ScriptRunner::FramesFor(double seconds) const {
-    const double frames = seconds * app_.options().fps;
-    return static_cast<std::uint64_t>(std::max(0.0, std::ceil(frames - 1e-6)));
+    // Capped far beyond any real run, so an absurd duration cannot overflow the cast.
+    const double frames = std::clamp(std::ceil(seconds * app_.options().fps - 1e-6), 0.0, 1e18);
+    return static_cast<std::uint64_t>(frames);
 }
 
 bool ScriptRunner::IsDown(int finger) const {

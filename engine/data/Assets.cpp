@@ -197,7 +197,14 @@ public:
         Walk(source, -1, nodes);
 
         std::vector<SceneObject*> copies(nodes.size(), nullptr);
-        std::vector<std::pair<const Component*, Component*>> components;
+        struct Pair {
+            const Component* source;
+            Component* copy;
+            const TypeInfo* type;
+        };
+        std::vector<Pair> components;
+        components.reserve(nodes.size() * 2);
+        map_.reserve(nodes.size() * 3);
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const SceneObject& src = *nodes[i].object;
             SceneObject* under = nodes[i].parent < 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
@@ -220,11 +227,11 @@ public:
                 made->SetEnabled(c->enabled());
                 Component* raw = o->AddComponent(std::move(made));
                 map_[c.get()] = raw;
-                components.emplace_back(c.get(), raw);
+                components.push_back({c.get(), raw, type});
             }
         }
         // Fields last, once every remap target exists.
-        for (const auto& [src, dst] : components) TypeRegistry::Of(*src)->CopyObject(*src, *dst, *this);
+        for (const Pair& p : components) p.type->CopyObject(*p.source, *p.copy, *this);
         return copies[0];
     }
 

@@ -18,6 +18,14 @@ namespace th {
 
 Object* ReadContext::ResolveReference(const std::string&, const RefKind&) { return nullptr; }
 
+void ReadContext::PushIndex(std::size_t i) {
+    // Built piecewise: GCC 12 at -O3 warns (wrongly) on "[" + to_string(i) + "]".
+    std::string s(1, '[');
+    s += std::to_string(i);
+    s += ']';
+    path_.push_back(std::move(s));
+}
+
 std::string ReadContext::PathString() const {
     std::string s;
     for (const auto& seg : path_) {

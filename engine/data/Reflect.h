@@ -59,7 +59,7 @@ public:
     void Warning(std::string_view text);
 
     void Push(std::string segment) { path_.push_back(std::move(segment)); }
-    void PushIndex(std::size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
+    void PushIndex(std::size_t i);
     void Pop() { path_.pop_back(); }
     std::string PathString() const;
     const std::string& file() const { return file_; }
@@ -450,7 +450,10 @@ struct FieldCodec<Ref<T>> {
     }
     static void Copy(const Ref<T>& s, Ref<T>& d, CopyContext& ctx) {
         T* src = s.Get();
-        d = Ref<T>(src ? dynamic_cast<T*>(ctx.Remap(src)) : nullptr);
+        Object* o = src ? ctx.Remap(src) : nullptr;
+        // A copy has its source's type: skip the cast's walk when it shows.
+        if (o && typeid(*o) == typeid(*src)) d = Ref<T>(static_cast<T*>(o));
+        else d = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
     }
 };
 
@@ -615,7 +618,10 @@ struct TypeRegistrar {
             if constexpr (isComponent) info->createComponent = [] { return std::unique_ptr<Component>(new T()); };
             else info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
-        info->fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
+        info->fromObject = [](Object* o) -> void* {
+            if (o && typeid(*o) == typeid(T)) return static_cast<T*>(o);
+            return dynamic_cast<T*>(o);
+        };
         TypeInfo& ti = TypeRegistry::Add(std::move(info));
         if constexpr (Reflected<T>) {
             Fields<T> f(ti);

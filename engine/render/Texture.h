@@ -52,9 +52,9 @@ public:
     static std::unique_ptr<Texture> LoadFile(const std::string& file);
     bool SavePng(const std::string& file) const;
 
-    // Renderer bookkeeping.
-    unsigned glName = 0;
-    std::uint64_t uploadedRevision = 0;
+    // Renderer bookkeeping (mutable: the renderer sees textures through const pointers).
+    mutable unsigned glName = 0;
+    mutable std::uint64_t uploadedRevision = 0;
 
 private:
     int width_ = 0;

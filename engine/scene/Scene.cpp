@@ -410,6 +410,9 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         for (Transform* extra : std::vector<Transform*>(o->transform_.children_)) {
             if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
         }
+        // The parent goes later in this walk and reads its child list then:
+        // it must not keep a pointer to this freed child.
+        if (o != &root && o->transform_.parent_) std::erase(o->transform_.parent_->children_, &o->transform_);
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;

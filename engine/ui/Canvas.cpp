@@ -97,7 +97,6 @@ RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform
 
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) object().AddComponent<RectTransform>();
-    UpdateRootTransform();
 }
 
 void Canvas::OnEnable() {
@@ -105,7 +104,6 @@ void Canvas::OnEnable() {
     static std::uint64_t counter = 0;
     enableOrder_ = ++counter;
     ui.Register(*this);
-    UpdateRootTransform();
 }
 
 void Canvas::OnDisable() {

@@ -14,7 +14,7 @@ void Image::Reflect(Fields<Image>& f) {
                            {"Vertical", FillMethod::Vertical},
                            {"Radial360", FillMethod::Radial360}})
         .Field("sprite", &Image::sprite_)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillClockwise", &Image::fillClockwise)

@@ -10,6 +10,7 @@ namespace th {
 //           (times borderScale), so rounded panels stay round at any size.
 //   Filled: only `fillAmount` (0..1) of it, cut horizontally, vertically or
 //           as a clock hand (Radial360) from `fillOrigin`.
+// In files the image type is "imageType" ("type" names the component).
 class Image : public Graphic {
 public:
     enum class Type { Simple, Sliced, Filled };

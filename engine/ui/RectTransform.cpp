@@ -78,8 +78,14 @@ void RectTransform::SyncUp() {
     Sync(p);
 }
 
-void RectTransform::Awake() { SyncUp(); }
-void RectTransform::OnEnable() { SyncUp(); }
+// A widget created under a canvas is placed at once; a canvas root is
+// placed by the first layout (its render mode may still change before then).
+void RectTransform::Awake() {
+    if (parentRect()) SyncUp();
+}
+void RectTransform::OnEnable() {
+    if (parentRect()) SyncUp();
+}
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
     Absorb();

@@ -285,8 +285,6 @@ TEST_F(Script, ErrorsNameTheLine) {
         {"touch down 2 1 1\ntouch down 2 5 5\n", "2: touch down: finger 2 is already down"},
         {"resume\n", "1: resume: not paused"},
         {"pause\npause\n", "2: pause: already paused"},
-        {"screenshot shot.png\n", "1: screenshot: no drawing in this build"},
-        {"click Probe\n", "1: click: no widget toolkit in this build"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -295,6 +293,25 @@ TEST_F(Script, ErrorsNameTheLine) {
         EXPECT_THAT(r.err, HasSubstr(scriptPath() + ":" + c.message));
         EXPECT_EQ(r.Lines().size(), c.linesBefore);
     }
+}
+
+// Clicks and screenshots need the widget toolkit and the renderer; without
+// them each fails with its own clear error, with them on what is wrong.
+TEST_F(Script, ClickNeedsAShownWidgetAndScreenshotAWritableFile) {
+    using ::testing::AnyOf;
+    const std::string at = scriptPath() + ":1: ";
+    const RunResult notWidget = Run("click Probe\n");
+    EXPECT_EQ(notWidget.exitCode, 1);
+    EXPECT_THAT(notWidget.err, AnyOf(HasSubstr(at + "click: no widget toolkit in this build"),
+                                     HasSubstr(at + "click: 'Probe' is not shown: Probe is not a widget")));
+    const RunResult missing = Run("click Nowhere\n");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_THAT(missing.err, AnyOf(HasSubstr(at + "click: no widget toolkit in this build"),
+                                   HasSubstr(at + "click: no object 'Nowhere'")));
+    const RunResult shot = Run("screenshot /nonexistent/folder/shot.png\n");
+    EXPECT_EQ(shot.exitCode, 1);
+    EXPECT_THAT(shot.err, HasSubstr(at + "screenshot: "));
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent/folder/shot.png"));
 }
 
 TEST_F(Script, AMalformedLineFailsBeforeAnythingRuns) {

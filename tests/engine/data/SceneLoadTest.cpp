@@ -86,3 +86,32 @@ TEST_F(SceneLoad, DumpShowsWorldPlacementComponentsAndReferences) {
 
 } // namespace
 } // namespace th::datatest
+
+namespace th::datatest {
+namespace {
+
+// Misspelt members are reported (file and path) but do not fail the load.
+TEST_F(SceneLoad, UnknownMembersWarn) {
+    LogCapture log;
+    EXPECT_TRUE(LoadScene(scene, "scenes/Typos"));
+    EXPECT_TRUE(log.Contains("scenes/Typos.json: Typo/postion: unknown member", LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("scenes/Typos.json: Typo/DtProbe/cuont: unknown field", LogLevel::Warning));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(scene.Find("Typo")->GetComponent<DtProbe>()->count, 5);
+}
+
+// A second file loaded into the same scene refers to its own objects, not to
+// the same-named ones already there.
+TEST_F(SceneLoad, ReferencesPreferTheFilesOwnObjects) {
+    ASSERT_TRUE(LoadScene(scene, "scenes/Order"));
+    ASSERT_TRUE(LoadScene(scene, FixturesDir() + "/scenes/Order.json"));
+    ASSERT_EQ(scene.roots().size(), 6u);
+    SceneObject* second = scene.roots()[3];
+    SceneObject* secondLast = scene.roots()[5];
+    EXPECT_EQ(second->GetComponent<DtProbe>()->target.Get(), &secondLast->transform().GetChild(0).object());
+    EXPECT_EQ(second->GetComponent<DtProbe>()->buddy.Get(), secondLast->GetComponent<DtProbe>());
+    EXPECT_NE(second->GetComponent<DtProbe>()->target.Get(), scene.Find("Last/Leaf"));
+}
+
+} // namespace
+} // namespace th::datatest

@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Texture.h"
+#include "engine/render/UiDrawList.h"
+#include "engine/scene/Scene.h"
+
+namespace th {
+
+class Camera;
+class Mesh;
+class Window;
+
+// Counters of the last Render (draws) and since the renderer started
+// (uploads are per frame too: what the last frame had to send).
+struct RenderStats {
+    int drawCalls = 0;         // every glDraw* of the frame (sky, shadows, scene, particles, UI)
+    int sceneDrawCalls = 0;    // the camera pass's mesh batches
+    int shadowDrawCalls = 0;
+    int uiDrawCalls = 0;
+    int particleDrawCalls = 0;
+    int renderersDrawn = 0;
+    int meshUploads = 0;       // vertex/index buffers sent this frame
+    int textureUploads = 0;
+    int instanceUploads = 0;   // per-instance matrices re-sent (only when something moved)
+    int particleUploads = 0;
+    int uiUploads = 0;
+    std::uint64_t frames = 0;
+    int uploads() const { return meshUploads + textureUploads + instanceUploads + particleUploads + uiUploads; }
+};
+
+// The OpenGL 3.3 core renderer, a scene system drawing in the Render hook:
+//   shadow map -> sky -> opaque batches -> (depth copy) -> transparent and
+//   water -> particles -> UI sources, in registration order
+// into a frame target the size of th::Screen, which is then shown in the
+// window (scaled to its drawable) and is what screenshots read.
+//
+// Add it once the GL context exists: scene.AddSystem(std::make_unique<Renderer>(scene, window)).
+// `window` may be null (tests, headless runs with a context made elsewhere).
+//
+// Batching: renderers sharing (material, mesh, submesh) are drawn in one
+// instanced call. Nothing unchanged is sent again: meshes upload once per
+// Apply, textures once per revision, instance matrices only when they differ
+// from the last frame's.
+//
+// UI: straight (not premultiplied) alpha, blended with
+// src * a + dst * (1 - a) for colour and a + dst.a * (1 - a) for alpha.
+class Renderer final : public SceneSystem {
+public:
+    Renderer(Scene& scene, Window* window = nullptr);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // False when GL could not be set up (no context); Render then does nothing.
+    bool ok() const { return ok_; }
+
+    void Render() override;
+    // Draws a frame now (what the Render hook does).
+    void DrawFrame();
+
+    void RegisterUiSource(UiDrawSource* source);
+    void UnregisterUiSource(UiDrawSource* source);
+
+    // The last drawn frame, th::Screen sized, rows bottom-up.
+    bool ReadPixels(Texture& out);
+    // ReadPixels then PNG; false with the error logged on failure.
+    bool SaveScreenshot(const std::string& file);
+
+    const RenderStats& stats() const { return stats_; }
+    Scene& scene() const { return *scene_; }
+    // Multisampling of the 3D pass (1 = off). Default 4.
+    void SetMsaaSamples(int samples);
+    // Show each frame in the window (off: draw only, e.g. headless).
+    void SetPresent(bool present) { present_ = present; }
+    // The camera's depth texture of the last frame (GL name), 0 without the flag.
+    unsigned depthTexture() const;
+
+    struct Impl;
+
+private:
+    void DrawScene(Camera& camera, const glm::mat4& view, const glm::mat4& proj, glm::vec3 cameraPos,
+                   glm::vec3 cameraForward, glm::vec2 bend);
+    void DrawUi(const glm::mat4& viewProj, glm::vec3 cameraPos, glm::vec2 bend);
+
+    Scene* scene_;
+    Window* window_;
+    std::unique_ptr<Impl> impl_;
+    std::vector<UiDrawSource*> uiSources_;
+    RenderStats stats_;
+    bool ok_ = false;
+    bool present_ = true;
+};
+
+} // namespace th

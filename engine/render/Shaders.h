@@ -1,0 +1,17 @@
+#pragma once
+// GLSL sources of the renderer (internal to engine/render).
+namespace th::shaders {
+
+extern const char* const kCommon;       // version line and the world bend
+extern const char* const kMeshVertex;   // lit, unlit, transparent, water (by defines)
+extern const char* const kMeshFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+} // namespace th::shaders
