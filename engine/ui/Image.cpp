@@ -66,13 +66,30 @@ void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
             Simple(ctx.mesh, r, c, uv);
         }
         break;
-    case Type::Filled: Filled(ctx.mesh, r, c, uv); break;
+    case Type::Filled: {
+        const bool bordered = s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
+        if (bordered && fillMethod != FillMethod::Radial360) {
+            if (fillAmount_ <= 0) break;
+            UiRect keep = r;
+            if (fillMethod == FillMethod::Horizontal) {
+                keep.width = r.width * fillAmount_;
+                if (fillOrigin == 1) keep.x = r.x + r.width - keep.width;
+            } else {
+                keep.height = r.height * fillAmount_;
+                if (fillOrigin == 1) keep.y = r.y + r.height - keep.height;
+            }
+            Sliced(ctx.mesh, r, c, *s, &keep);
+        } else {
+            Filled(ctx.mesh, r, c, uv);
+        }
+        break;
+    }
     }
 }
 
 void Image::Simple(UiMesh& m, UiRect r, Color32 c, glm::vec4 uv) { m.Rect(r, uv, c); }
 
-void Image::Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s) {
+void Image::Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s, const UiRect* keep) {
     const glm::vec4 uv = SpriteUv(&s);
     const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
     // Borders in local units; shrunk together when the rectangle is smaller.
@@ -95,8 +112,17 @@ void Image::Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s) {
     for (int yi = 0; yi < 3; ++yi) {
         for (int xi = 0; xi < 3; ++xi) {
             if (xi == 1 && yi == 1 && !fillCenter) continue;
-            m.Rect(UiRect::FromMinMax({xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]}),
-                   {us[xi], vs[yi], us[xi + 1], vs[yi + 1]}, c);
+            UiRect q = UiRect::FromMinMax({xs[xi], ys[yi]}, {xs[xi + 1], ys[yi + 1]});
+            glm::vec4 quv{us[xi], vs[yi], us[xi + 1], vs[yi + 1]};
+            if (keep) {
+                const UiRect k = q.Intersect(*keep);
+                if (k.width <= 0 || k.height <= 0 || q.width <= 0 || q.height <= 0) continue;
+                const float du = (quv.z - quv.x) / q.width, dv = (quv.w - quv.y) / q.height;
+                quv = {quv.x + (k.x - q.x) * du, quv.y + (k.y - q.y) * dv, quv.x + (k.x + k.width - q.x) * du,
+                       quv.y + (k.y + k.height - q.y) * dv};
+                q = k;
+            }
+            m.Rect(q, quv, c);
         }
     }
 }

@@ -9,7 +9,8 @@ namespace th {
 //   Sliced: nine-slice by the sprite's border, corners kept at their size
 //           (times borderScale), so rounded panels stay round at any size.
 //   Filled: only `fillAmount` (0..1) of it, cut horizontally, vertically or
-//           as a clock hand (Radial360) from `fillOrigin`.
+//           as a clock hand (Radial360) from `fillOrigin`. A sprite with a
+//           border is cut from its nine-slice shape (rounded bars stay round).
 // In files the image type is "imageType" ("type" names the component).
 class Image : public Graphic {
 public:
@@ -38,7 +39,8 @@ public:
 
 private:
     void Simple(UiMesh& m, UiRect r, Color32 c, glm::vec4 uv);
-    void Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s);
+    // `keep`: only the part inside it (a horizontal or vertical fill of a sliced bar).
+    void Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s, const UiRect* keep = nullptr);
     void Filled(UiMesh& m, const UiRect& r, Color32 c, glm::vec4 uv);
 
     Ref<Sprite> sprite_;

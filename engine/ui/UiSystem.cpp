@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Screen.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -163,6 +164,15 @@ struct HitVisit {
 UiSystem::UiSystem(Scene& scene) : scene_(scene), events_(*this) {
     canvases_.reserve(32);
     units_.reserve(32);
+    ConnectRenderer();
+}
+
+void UiSystem::ConnectRenderer() {
+    if (connected_) return;
+    if (Renderer* r = scene_.GetSystem<Renderer>()) {
+        r->RegisterUiSource(this);
+        connected_ = true;
+    }
 }
 
 UiSystem::~UiSystem() = default;
@@ -239,6 +249,7 @@ void UiSystem::CollectHits(glm::vec2 p, std::vector<RaycastResult>& out) {
 }
 
 void UiSystem::BeginFrame() {
+    ConnectRenderer();
     Layout();
     events_.Process();
 }

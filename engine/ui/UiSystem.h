@@ -16,6 +16,9 @@ class Canvas;
 //
 // Added to the scene by the first Canvas enabled in it. Its BeginFrame must
 // run after the InputSystem's (add the input system first, as the app does).
+// It hands its draw list to the scene's Renderer, registering itself with
+// it when it is made or at the first frame that finds one. Both belong to
+// the scene and go with it, so it never unregisters.
 class UiSystem final : public SceneSystem, public UiDrawSource {
 public:
     explicit UiSystem(Scene& scene);
@@ -43,11 +46,13 @@ public:
 
 private:
     void SortUnits();
+    void ConnectRenderer();
 
     Scene& scene_;
     EventSystem events_;
     std::vector<Canvas*> canvases_;
     std::vector<Canvas*> units_;
+    bool connected_ = false;
 };
 
 } // namespace th

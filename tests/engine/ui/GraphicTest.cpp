@@ -198,3 +198,38 @@ TEST_F(UiGraphic, TextIsBakedSharpAtTheScreenSize) {
 }
 
 } // namespace th::test
+
+#include "support/CountingAllocator.h"
+
+namespace th::test {
+
+TEST_F(UiGraphic, RunningFramesAllocateNothing) {
+    RectTransform* panel = Node("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {-100, -100});
+    panel->object().AddComponent<RectMask>();
+    panel->object().AddComponent<Image>();
+    MakeButton("Button", &panel->object(), {0, 0}, {400, 160});
+    RectTransform* label = Node("Label", &panel->object(), {0, 0}, {1, 0}, {0, 100}, {0, 100});
+    auto* text = label->object().AddComponent<Text>();
+    text->SetText("Gathering wood");
+    text->outlineSize = 6;
+    UiDrawList list;
+    std::vector<RaycastResult> hits;
+    for (int i = 0; i < 3; ++i) {
+        list.Clear();
+        ui().BuildDrawList(list);
+        events().RaycastAll({624, 1344}, hits);
+        Frame();
+    }
+    AllocationCounter counter;
+    for (int i = 0; i < 10; ++i) {
+        panel->transform().SetLocalPosition({static_cast<float>(i), 0, 0});  // moving, not changing
+        list.Clear();
+        ui().BuildDrawList(list);
+        events().RaycastAll({624, 1344}, hits);
+        Frame();
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_FALSE(hits.empty());
+}
+
+} // namespace th::test
