@@ -1,6 +1,7 @@
 #include "game/core/Game.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/CurvedWorldController.h"
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/MenuLose.h"
@@ -21,6 +22,7 @@ void Game::Reflect(Fields<Game>& f) {
         .Field("menuGame", &Game::menuGame)
         .Field("menuLose", &Game::menuLose)
         .Field("menuWin", &Game::menuWin)
+        .Field("curvedWorldController", &Game::curvedWorldController)
         .Operation("Win", &Game::Win)
         .Operation("Lose", &Game::Lose)
         .Operation("HideAllMenus", &Game::HideAllMenus);
