@@ -161,17 +161,15 @@ public:
 
 private:
     SceneObject* FindObject(std::string_view path) const {
-        {
-            const std::size_t slash = path.find('/');
-            const std::string_view first = path.substr(0, slash);
-            for (const auto& r : roots) {
-                SceneObject* root = r.Get();
-                if (!root || root->name() != first) continue;
-                if (slash == std::string_view::npos) return root;
-                Transform* t = root->transform().Find(path.substr(slash + 1));
-                if (t) return &t->object();
-                break;
-            }
+        const std::size_t slash = path.find('/');
+        const std::string_view first = path.substr(0, slash);
+        for (const auto& r : roots) {
+            SceneObject* root = r.Get();
+            if (!root || root->name() != first) continue;
+            if (slash == std::string_view::npos) return root;
+            Transform* t = root->transform().Find(path.substr(slash + 1));
+            if (t) return &t->object();
+            break;  // the first root of that name decides, as in Scene::Find
         }
         return scene_ ? scene_->Find(path) : nullptr;
     }
@@ -767,7 +765,11 @@ std::map<std::string, std::string> Assets::LoadAllText(std::string_view folder) 
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(fs::path(S().root) / f, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        if (!it->is_regular_file(ec)) continue;
+        // Files a loader reads (images) are no text.
+        const std::string ext = Lower(it->path().extension().string());
+        if (ext != ".json" && KnownExtension(ext)) continue;
+        files.push_back(it->path());
     }
     // By stem, ranked as LoadText looks them up; other extensions after, by name.
     auto rank = [](const fs::path& p) {

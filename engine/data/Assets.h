@@ -146,8 +146,9 @@ public:
         return out;
     }
     static std::optional<std::string> LoadText(std::string_view path);
-    // Every file directly in `folder` as text, keyed by its stem; when two
-    // files share a stem, the one LoadText would pick.
+    // Every file directly in `folder` as text, keyed by its stem (files of a
+    // registered loader's extension excepted); when two files share a stem,
+    // the one LoadText would pick.
     static std::map<std::string, std::string> LoadAllText(std::string_view folder);
     static Template* LoadTemplate(std::string_view path);
     // Drops every loaded asset (tests, and between scenes).

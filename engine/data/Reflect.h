@@ -4,6 +4,24 @@
 // scene and template loading, template copies, the runner's dumps and the
 // stored JSON records. Records are written with their members in declaration
 // order.
+//
+// JSON forms of fields:
+//   bool                true / false (0 and 1 accepted)
+//   integers            numbers that fit the type (2.0 is 2; 2.5, 300 for a
+//                       uint8_t, -1 for an unsigned are errors)
+//   float, double       numbers, written as the shortest text that reads back
+//   std::string         strings
+//   glm::vec2/3/4       [x, y(, z(, w))], or {"x":.., "y":..}; ivec2/3 likewise
+//   glm::quat           [x, y, z, w], or [ex, ey, ez] Euler degrees
+//   Color               "#RRGGBB(AA)", or [r, g, b(, a)] (written as an array
+//                       when a channel is not a whole 8-bit step)
+//   enumerations        the declared name (a number is taken as the value)
+//   std::vector<V>      arrays; std::array<V, N> arrays of exactly N
+//   records             objects (any type with a static Reflect)
+//   Ref<T>              null, or a text naming an object path or an asset
+//                       path (see Assets.h for how each is resolved)
+// A value of the wrong form is an error naming the file, the field path and
+// what was expected; the field keeps its previous value.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -72,11 +72,6 @@ private:
 
 } // namespace th
 
+// Component::GetComponent is defined there, after SceneObject, so that either
+// header may be included first.
 #include "engine/scene/SceneObject.h"
-
-namespace th {
-template <class T>
-T* Component::GetComponent() const {
-    return object_->GetComponent<T>();
-}
-} // namespace th

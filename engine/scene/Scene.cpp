@@ -10,6 +10,14 @@ namespace th {
 
 namespace {
 Scene* g_current = nullptr;
+
+// By index: a hook may add a system (the tween facility is created on the
+// first tween, which can be started from another system's hook), and a
+// range-for would walk a reallocated vector.
+template <class Fn>
+void EachSystem(std::vector<std::unique_ptr<SceneSystem>>& systems, Fn fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+}
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -230,7 +238,7 @@ void Scene::RunStarts() {
 
 void Scene::Frame(float realDelta) {
     Time::BeginFrame(realDelta);
-    for (auto& s : systems_) s->BeginFrame();
+    EachSystem(systems_, [&](SceneSystem& s) { s.BeginFrame(); });
     RunStarts();
 
     fixedAccumulator_ += Time::deltaTime();
@@ -243,7 +251,7 @@ void Scene::Frame(float realDelta) {
             Component* c = components_[i];
             if (c && c->started_ && Runs(c)) c->FixedUpdate();
         }
-        for (auto& s : systems_) s->FixedStep();
+        EachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(); });
         Time::SetInFixedStep(false);
         fixedAccumulator_ -= step;
         ++steps;
@@ -260,7 +268,7 @@ void Scene::Frame(float realDelta) {
         }
     }
     routines_.Step();
-    for (auto& s : systems_) s->AfterRoutines();
+    EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
     {
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -268,15 +276,15 @@ void Scene::Frame(float realDelta) {
             if (c && c->started_ && Runs(c)) c->LateUpdate();
         }
     }
-    for (auto& s : systems_) s->Render();
+    EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
     ProcessDestroyQueue();
     if (componentsDirty_) CompactComponents();
-    for (auto& s : systems_) s->EndFrame();
+    EachSystem(systems_, [&](SceneSystem& s) { s.EndFrame(); });
     Time::EndFrame();
 }
 
 void Scene::Dispatch(LifecycleDispatch kind) {
-    for (auto& s : systems_) s->BeginDispatch(kind);
+    EachSystem(systems_, [&](SceneSystem& s) { s.BeginDispatch(kind); });
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
@@ -287,7 +295,7 @@ void Scene::Dispatch(LifecycleDispatch kind) {
         case LifecycleDispatch::Quit: c->OnApplicationQuit(); break;
         }
     }
-    for (auto& s : systems_) s->EndDispatch(kind);
+    EachSystem(systems_, [&](SceneSystem& s) { s.EndDispatch(kind); });
 }
 
 void Scene::Pause(bool paused) {

@@ -127,4 +127,9 @@ private:
     std::size_t ownerIndex_ = 0;  // slot in the scene's ownership list
 };
 
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
 } // namespace th

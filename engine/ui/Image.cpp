@@ -166,7 +166,9 @@ void Image::Filled(UiMesh& m, const UiRect& r, Color32 c, glm::vec4 uv) {
         if (d < 0) d += kTwoPi;
         if (d > 1e-5f && d < sweep - 1e-5f) cuts[n++] = d;
     }
-    std::sort(cuts + 1, cuts + n);
+    for (int i = 2; i < n; ++i) {  // at most four corners: insertion sort
+        for (int j = i; j > 1 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    }
     cuts[n++] = sweep;
     auto edge = [&](float d) {
         const float a = a0 + dir * d;

@@ -2,10 +2,18 @@
 
 namespace th {
 
-float UtilsEase::InQuad(float t) { return t * t; }
-float UtilsEase::OutQuad(float t) { return t * (2 - t); }
-float UtilsEase::InOutQuad(float t) { return t < 0.5f ? 2 * t * t : (4 - 2 * t) * t - 1; }
-float UtilsEase::InCubic(float t) { return t * t * t; }
+float UtilsEase::InQuad(float t) {
+    return t * t;
+}
+float UtilsEase::OutQuad(float t) {
+    return t * (2 - t);
+}
+float UtilsEase::InOutQuad(float t) {
+    return t < 0.5f ? 2 * t * t : (4 - 2 * t) * t - 1;
+}
+float UtilsEase::InCubic(float t) {
+    return t * t * t;
+}
 float UtilsEase::OutCubic(float t) {
     const float u = t - 1;
     return u * u * u + 1;
@@ -15,7 +23,9 @@ float UtilsEase::InOutCubic(float t) {
     const float a = 2 * t - 2;
     return (t - 1) * a * a + 1;
 }
-float UtilsEase::InQuart(float t) { return t * t * t * t; }
+float UtilsEase::InQuart(float t) {
+    return t * t * t * t;
+}
 float UtilsEase::OutQuart(float t) {
     const float u = t - 1;
     return 1 - u * u * u * u;
@@ -25,7 +35,9 @@ float UtilsEase::InOutQuart(float t) {
     const float u = t - 1;
     return 1 - 8 * u * u * u * u;
 }
-float UtilsEase::InQuint(float t) { return t * t * t * t * t; }
+float UtilsEase::InQuint(float t) {
+    return t * t * t * t * t;
+}
 float UtilsEase::OutQuint(float t) {
     const float u = t - 1;
     return 1 + u * u * u * u * u;

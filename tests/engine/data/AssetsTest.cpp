@@ -105,8 +105,10 @@ TEST_F(AssetFolders, PathsOutsideTheRootAreRefused) {
     EXPECT_EQ(log.Count(LogLevel::Error), 2u);
 }
 
-// Text assets: ".json", then ".txt", then the bare name.
+// Text assets: ".json", then ".txt", then the bare name; a folder's texts
+// leave out what a loader reads.
 TEST_F(AssetFolders, TextLookupOrder) {
+    RegisterFakeLoader();
     EXPECT_EQ(Assets::LoadText("texts/en"), "{ \"hello\": \"Hello\" }\n");
     EXPECT_EQ(Assets::LoadText("texts/fr"), "Bonjour\n");
     EXPECT_EQ(Assets::LoadText("texts/README"), "plain\n");

@@ -189,7 +189,7 @@ TEST_F(UiHit, PressLookTintsAndShrinks) {
 
 TEST_F(UiHit, ClickHandlerMayDestroyTheButton) {
     Button* b = MakeButton("B", nullptr, {0, 0}, {400, 160});
-    b->onClick.AddListener([&] { scene().DestroyImmediate(&b->object()); });
+    b->onClick.AddListener([&] { scene().Destroy(&b->object()); });
     Tap({624, 1344});
     EXPECT_EQ(scene().Find("Canvas/B"), nullptr);
     Tap({624, 1344});  // nothing left to press
