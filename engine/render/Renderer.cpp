@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/input/ScreenshotProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CurvedWorldController.h"
 #include "engine/render/Light.h"
@@ -217,6 +218,8 @@ struct Target {
 
 glm::vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
 
+Renderer* g_screenshotRenderer = nullptr;
+
 } // namespace
 
 struct Renderer::Impl {
@@ -351,6 +354,14 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
+    // The runner's `screenshot` reads this renderer's frames.
+    g_screenshotRenderer = this;
+    ScreenshotProvider::Set([this](const std::string& file, std::string& error) {
+        if (SaveScreenshot(file)) return true;
+        error = "cannot write " + file;
+        return false;
+    });
+
     m.items.reserve(1024);
     m.order.reserve(1024);
     m.batches.reserve(256);
@@ -360,6 +371,10 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
 }
 
 Renderer::~Renderer() {
+    if (g_screenshotRenderer == this) {
+        g_screenshotRenderer = nullptr;
+        ScreenshotProvider::Set({});
+    }
     if (!ok_ || !SDL_GL_GetCurrentContext()) return;
     Impl& m = *impl_;
     for (auto& e : m.meshes) {
@@ -401,7 +416,9 @@ void Renderer::RegisterUiSource(UiDrawSource* source) {
 
 void Renderer::UnregisterUiSource(UiDrawSource* source) { std::erase(uiSources_, source); }
 
-void Renderer::Render() { DrawFrame(); }
+void Renderer::Render() {
+    if (!drawOnDemand_) DrawFrame();
+}
 
 // ------------------------------------------------------------------ assets
 
@@ -1105,7 +1122,9 @@ bool Renderer::ReadPixels(Texture& out) {
         return false;
     }
     Impl& m = *impl_;
-    if (!m.frame.fbo || m.frame.width != Screen::width() || m.frame.height != Screen::height()) DrawFrame();
+    if (drawOnDemand_ || !m.frame.fbo || m.frame.width != Screen::width() || m.frame.height != Screen::height()) {
+        DrawFrame();
+    }
     const int W = m.frame.width, H = m.frame.height;
     out.Resize(W, H);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame.fbo);

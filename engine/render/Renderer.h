@@ -78,6 +78,12 @@ public:
     void SetMsaaSamples(int samples);
     // Show each frame in the window (off: draw only, e.g. headless).
     void SetPresent(bool present) { present_ = present; }
+    // Headless runs: the Render hook draws nothing, and ReadPixels and
+    // SaveScreenshot draw the scene as it stands when they are called (the
+    // same picture the hook would have drawn after that frame), so frames
+    // nobody looks at cost nothing.
+    void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
+    bool drawOnDemand() const { return drawOnDemand_; }
     // The camera's depth texture of the last frame (GL name), 0 without the flag.
     unsigned depthTexture() const;
 
@@ -95,6 +101,7 @@ private:
     RenderStats stats_;
     bool ok_ = false;
     bool present_ = true;
+    bool drawOnDemand_ = false;
 };
 
 } // namespace th

@@ -140,7 +140,7 @@ void main() {
         vec2 suv = gl_FragCoord.xy / uViewport;
         float sceneDepth = LinearDepth(texture(uDepthTexture, suv).r);
         float waterDepth = max(sceneDepth - LinearDepth(gl_FragCoord.z), 0.0);
-        shallow = 1.0 - exp(-waterDepth * 0.55);
+        shallow = 1.0 - exp(-waterDepth * 0.3);
         float wobble = 0.25 * sin(vWorld.x * 1.7 + uTime * 1.3) * sin(vWorld.z * 1.3 - uTime);
         foam = 1.0 - smoothstep(uFoamWidth * (0.55 + wobble), uFoamWidth * (0.75 + wobble), waterDepth);
     }

@@ -129,5 +129,19 @@ TEST_F(UiDrawTest, ScreenshotIsTheScreenSizeAndMatchesTheFrame) {
     }
 }
 
+TEST_F(UiDrawTest, OnDemandDrawingDrawsOnlyWhenThePictureIsAskedFor) {
+    renderer_->SetDrawOnDemand(true);
+    QuadSource src;
+    src.quads.push_back({{0, 0, 10, 10}, {255, 255, 255, 255}});
+    renderer_->RegisterUiSource(&src);
+    for (int i = 0; i < 3; ++i) scene_->Frame(1.0f / 60.0f);
+    EXPECT_EQ(src.builds, 0);
+    Texture shot;
+    ASSERT_TRUE(renderer_->ReadPixels(shot));
+    EXPECT_EQ(src.builds, 1);
+    EXPECT_TRUE(Near(shot.GetPixel(5, 5), Color::White()));
+    renderer_->UnregisterUiSource(&src);
+}
+
 } // namespace
 } // namespace th::test

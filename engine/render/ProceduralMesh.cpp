@@ -1,0 +1,50 @@
+#include "engine/render/ProceduralMesh.h"
+
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+
+namespace th {
+
+TH_REGISTER_TYPE(ProceduralMesh, void)
+
+void ProceduralMesh::Reflect(Fields<ProceduralMesh>& f) {
+    f.Enum<Shape>({{"Box", Shape::Box},
+                   {"Plane", Shape::Plane},
+                   {"Quad", Shape::Quad},
+                   {"Cylinder", Shape::Cylinder},
+                   {"Cone", Shape::Cone},
+                   {"Icosphere", Shape::Icosphere},
+                   {"Sphere", Shape::Sphere}})
+        .Field("shape", &ProceduralMesh::shape)
+        .Field("size", &ProceduralMesh::size)
+        .Field("segments", &ProceduralMesh::segments)
+        .Field("subdivisions", &ProceduralMesh::subdivisions)
+        .Field("flatShaded", &ProceduralMesh::flatShaded)
+        .Field("color", &ProceduralMesh::color)
+        .Operation("Rebuild", &ProceduralMesh::Rebuild);
+}
+
+void ProceduralMesh::Awake() { Rebuild(); }
+
+Mesh* ProceduralMesh::mesh() const { return renderer_ ? renderer_->mesh.Get() : nullptr; }
+
+void ProceduralMesh::Rebuild() {
+    std::unique_ptr<Mesh> m;
+    switch (shape) {
+    case Shape::Box: m = Mesh::Box(size); break;
+    case Shape::Plane: m = Mesh::Plane({size.x, size.z}, segments, segments); break;
+    case Shape::Quad: m = Mesh::Quad({size.x, size.y}); break;
+    case Shape::Cylinder: m = Mesh::Cylinder(size.x * 0.5f, size.y, segments, flatShaded); break;
+    case Shape::Cone: m = Mesh::Cone(size.x * 0.5f, size.y, segments, flatShaded); break;
+    case Shape::Icosphere: m = Mesh::Icosphere(size.x * 0.5f, subdivisions, flatShaded); break;
+    case Shape::Sphere: m = Mesh::UvSphere(size.x * 0.5f, std::max(segments, 3), std::max(segments / 2, 2)); break;
+    }
+    if (flatShaded && (shape == Shape::Sphere)) m->MakeFlatShaded();
+    m->SetColor(color);
+    m->SetName(object().name());
+    renderer_ = GetComponent<MeshRenderer>();
+    if (!renderer_) renderer_ = object().AddComponent<MeshRenderer>();
+    renderer_->SetOwnedMesh(std::move(m));
+}
+
+} // namespace th
