@@ -64,17 +64,44 @@ bool ADataManager::ReadJson(std::string_view key, std::string_view value, Text& 
     return true;
 }
 
+namespace {
+bool SameValue(const Prefs::Entry& a, const Prefs::Entry& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case Prefs::Kind::Int: return a.intValue == b.intValue;
+    case Prefs::Kind::Float: return a.floatValue == b.floatValue;
+    case Prefs::Kind::String: return a.stringValue == b.stringValue;
+    }
+    return false;
+}
+void Copy(const Prefs::Entry& e, const std::string& key) {
+    switch (e.kind) {
+    case Prefs::Kind::Int: Prefs::SetInt(key, e.intValue); break;
+    case Prefs::Kind::Float: Prefs::SetFloat(key, e.floatValue); break;
+    case Prefs::Kind::String: Prefs::SetString(key, e.stringValue); break;
+    }
+}
+} // namespace
+
 void ADataManager::Unreadable(const Text& text, const std::string& problem) const {
     if (!text.stored) {
         Log::Error("Default value for " + text.key + " is not readable: " + problem);
         return;
     }
     // Keep the player's data: the next save would write over it. One copy per
-    // distinct text, however often it is read.
+    // distinct value, however often it is read. A rare path, so the whole
+    // store is looked through.
+    const std::vector<Prefs::Entry> all = Prefs::All();
+    const Prefs::Entry* original = nullptr;
+    for (const Prefs::Entry& e : all) {
+        if (e.key == text.key) original = &e;
+    }
+    if (!original) return;
+    const std::string what = original->kind == Prefs::Kind::String ? problem : "a number where JSON text belongs";
     const std::string base = text.key + ".unreadable-";
-    for (const Prefs::Entry& e : Prefs::All()) {
-        if (e.key.rfind(base, 0) == 0 && e.stringValue == text.text) {
-            Log::Error("Stored value " + text.key + " is unreadable (" + problem + "); already kept aside as " + e.key);
+    for (const Prefs::Entry& e : all) {
+        if (e.key.rfind(base, 0) == 0 && SameValue(e, *original)) {
+            Log::Error("Stored value " + text.key + " is unreadable (" + what + "); already kept aside as " + e.key);
             return;
         }
     }
@@ -85,8 +112,8 @@ void ADataManager::Unreadable(const Text& text, const std::string& problem) cons
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string aside = base + stamp;
     for (int n = 2; Prefs::HasKey(aside); ++n) aside = base + stamp + "-" + std::to_string(n);
-    Prefs::SetString(aside, text.text);
-    Log::Error("Stored value " + text.key + " is unreadable (" + problem + "); kept aside as " + aside);
+    Copy(*original, aside);
+    Log::Error("Stored value " + text.key + " is unreadable (" + what + "); kept aside as " + aside);
 }
 
 TH_REGISTER_TYPE(ADataManager, QLBehaviour)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/storage/Prefs.h"
+#include "support/CountingAllocator.h"
 #include "tests/game/GameFixture.h"
 
 namespace th {
@@ -176,6 +177,27 @@ TEST_F(GameTest, TheHomeScreenFollowsConnectivityWhileNoAdvertisementShows) {
     Device::SetReachabilityOverride(false);
     Frames(3);
     EXPECT_FALSE(noInternetScreen->activeSelf());
+}
+
+TEST_F(GameTest, AFrameOnTheHomeScreenAllocatesNothing) {
+    Device::SetReachabilityOverride(true);
+    Start();
+    Frames(5);
+    {
+        test::AllocationCounter allocations;
+        Frames(10);
+        EXPECT_EQ(allocations.count(), 0u) << "connectivity check, ads pump and the screens each frame";
+    }
+    // And while playing, with a light impact asked for each frame.
+    game->SetState(States::Playing);
+    vibration->LightImpact(0.03f, "place");  // the key's first use stores it
+    Frames(5);
+    test::AllocationCounter allocations;
+    for (int i = 0; i < 10; ++i) {
+        vibration->LightImpact(0.03f, "place");
+        Frame();
+    }
+    EXPECT_EQ(allocations.count(), 0u);
 }
 
 } // namespace

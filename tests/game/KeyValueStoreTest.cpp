@@ -158,6 +158,19 @@ TEST_F(KeyValueStoreTest, AnUnreadableRecordIsReportedAndKeptAside) {
     }
 }
 
+TEST_F(KeyValueStoreTest, ANumberWhereARecordBelongsIsKeptAsItWas) {
+    Store& s = Make();
+    Prefs::SetInt("STOCK1", 42);
+    LogCapture log;
+    EXPECT_FALSE(s.GetArray<Stock>("STOCK", "[]").has_value());
+    EXPECT_TRUE(log.Contains("STOCK1 is unreadable (a number where JSON text belongs)", LogLevel::Error));
+    const auto all = Prefs::All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].key.rfind("STOCK1.unreadable-", 0), 0u);
+    EXPECT_EQ(all[1].kind, Prefs::Kind::Int);
+    EXPECT_EQ(all[1].intValue, 42);
+}
+
 TEST_F(KeyValueStoreTest, DeleteAllOnlyWhenForcedAndThenEverything) {
     Store& s = Make();
     s.SetInt("LEVEL", 2);
