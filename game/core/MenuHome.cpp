@@ -7,7 +7,9 @@
 
 namespace th {
 
-void MenuHome::Reflect(Fields<MenuHome>& f) { f.Field("bPlay", &MenuHome::bPlay).Field("bSetting", &MenuHome::bSetting); }
+void MenuHome::Reflect(Fields<MenuHome>& f) {
+    f.Field("bPlay", &MenuHome::bPlay).Field("bSetting", &MenuHome::bSetting);
+}
 
 void MenuHome::Start() {
     if (bPlay) bPlay->onClick.AddListener(this, &MenuHome::OnPlay);

@@ -80,7 +80,8 @@ Routine QLBehaviour::WaitKeyboardDone() {
     const OnScreenKeyboard::Id id = _keyboard;
     OnScreenKeyboard& keyboard = OnScreenKeyboard::Platform();
     while (keyboard.IsActive(id)) co_await NextFrame();
-    if (keyboard.GetStatus(id) == OnScreenKeyboard::Status::Done && _keyboardAction) _keyboardAction(keyboard.GetText(id));
+    if (keyboard.GetStatus(id) == OnScreenKeyboard::Status::Done && _keyboardAction)
+        _keyboardAction(keyboard.GetText(id));
 }
 
 TH_REGISTER_TYPE(QLBehaviour, void)

@@ -6,7 +6,9 @@
 namespace th {
 
 void SettingManager::Reflect(Fields<SettingManager>& f) {
-    f.Field("bClose", &SettingManager::bClose).Operation("Show", &SettingManager::Show).Operation("Hide", &SettingManager::Hide);
+    f.Field("bClose", &SettingManager::bClose)
+        .Operation("Show", &SettingManager::Show)
+        .Operation("Hide", &SettingManager::Hide);
 }
 
 void SettingManager::Start() {

@@ -30,10 +30,18 @@ void VibrationManager::Vibrate(std::string_view prefix, HapticKind kind, float d
     Haptics::Platform().Play(kind);
 }
 
-void VibrationManager::Selection(float delta, std::string_view key) { Vibrate("Selection-", HapticKind::Selection, delta, key); }
-void VibrationManager::Success(float delta, std::string_view key) { Vibrate("Success-", HapticKind::Success, delta, key); }
-void VibrationManager::Warning(float delta, std::string_view key) { Vibrate("Warning-", HapticKind::Warning, delta, key); }
-void VibrationManager::Failure(float delta, std::string_view key) { Vibrate("Failure-", HapticKind::Failure, delta, key); }
+void VibrationManager::Selection(float delta, std::string_view key) {
+    Vibrate("Selection-", HapticKind::Selection, delta, key);
+}
+void VibrationManager::Success(float delta, std::string_view key) {
+    Vibrate("Success-", HapticKind::Success, delta, key);
+}
+void VibrationManager::Warning(float delta, std::string_view key) {
+    Vibrate("Warning-", HapticKind::Warning, delta, key);
+}
+void VibrationManager::Failure(float delta, std::string_view key) {
+    Vibrate("Failure-", HapticKind::Failure, delta, key);
+}
 void VibrationManager::LightImpact(float delta, std::string_view key) {
     Vibrate("LightImpact-", HapticKind::LightImpact, delta, key);
 }

@@ -50,7 +50,8 @@ protected:
 // in-game, lose, win.
 std::string Screens(const std::vector<Json>& lines, std::size_t first) {
     std::string s;
-    for (std::size_t i = first; i < first + 4 && i < lines.size(); ++i) s += lines[i].value("active", false) ? '1' : '0';
+    for (std::size_t i = first; i < first + 4 && i < lines.size(); ++i)
+        s += lines[i].value("active", false) ? '1' : '0';
     return s;
 }
 

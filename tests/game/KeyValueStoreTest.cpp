@@ -20,7 +20,8 @@ struct Stock {
     JSONVector3 at;
     std::vector<int> tags;
     static void Reflect(Fields<Stock>& f) {
-        f.Field("name", &Stock::name).Field("amount", &Stock::amount).Field("at", &Stock::at).Field("tags", &Stock::tags);
+        f.Field("name", &Stock::name).Field("amount", &Stock::amount);
+        f.Field("at", &Stock::at).Field("tags", &Stock::tags);
     }
     bool operator==(const Stock&) const = default;
 };
