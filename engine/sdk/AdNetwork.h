@@ -44,7 +44,9 @@ class AdNetwork {
 public:
     virtual ~AdNetwork() = default;
 
+    // One listener; whoever set it clears it again.
     virtual void SetListener(AdNetworkListener* listener) = 0;
+    virtual AdNetworkListener* listener() const = 0;
     virtual void Initialize(const std::string& sdkKey, const std::string& userId, bool verboseLogging) = 0;
     virtual bool IsInitialized() const = 0;
     virtual void SetHasUserConsent(bool consent) = 0;
@@ -93,6 +95,7 @@ public:
     int debuggerOpened() const { return debuggerOpened_; }
 
     void SetListener(AdNetworkListener* listener) override { listener_ = listener; }
+    AdNetworkListener* listener() const override { return listener_; }
     void Initialize(const std::string& sdkKey, const std::string& userId, bool verboseLogging) override;
     bool IsInitialized() const override { return initialized_; }
     void SetHasUserConsent(bool consent) override { consent_ = consent; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "game/services/QLManager.h"
@@ -53,13 +54,19 @@ void AdsManager::Awake() {
         return;
     }
     AdNetwork& network = AdNetwork::Platform();
+    if (network.listener()) {
+        // A second services object (removing itself) must not take the
+        // mediation from the live one.
+        Log::Warning("AdsManager: the ad network already has a listener; this manager stays off");
+        return;
+    }
     network.SetListener(this);
     _listening = true;
     network.Initialize(config->AdNetworkSdkKey, "", config->Logs(QLLogCategories::AdMediation));
 }
 
 void AdsManager::OnDestroy() {
-    if (_listening) AdNetwork::Platform().SetListener(nullptr);
+    if (_listening && AdNetwork::Platform().listener() == this) AdNetwork::Platform().SetListener(nullptr);
     _listening = false;
     BaseManager::OnDestroy();
 }

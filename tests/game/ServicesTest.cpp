@@ -131,6 +131,24 @@ TEST_F(ServicesTest, ARewardedVideoStopsTimeWhileOnScreen) {
     EXPECT_TRUE(earned);
 }
 
+TEST_F(ServicesTest, ASecondServicesObjectLeavesTheMediationToTheFirst) {
+    config->AndroidRewarded = "rewarded-unit";
+    AddServices();
+    scene().BeginDeferAwake();
+    SceneObject* copy = scene().CreateObject("Copy");
+    copy->AddComponent<QLManager>()->qlConfig = config.get();
+    scene().CreateObject("Ads", copy)->AddComponent<AdsManager>();
+    scene().EndDeferAwake();
+    Frame();
+    ASSERT_EQ(scene().Find("Copy"), nullptr);
+
+    ads->InitializeRewardedAds();
+    Seconds(1);
+    ASSERT_TRUE(ads->ShowRewarded([](bool) {}));
+    Frames(2);
+    EXPECT_TRUE(ads->rewardedVisible()) << "the live manager still hears the network";
+}
+
 TEST_F(ServicesTest, TheNoInternetScreenFollowsReachability) {
     AddServices();
     EXPECT_FALSE(noInternetScreen->activeSelf()) << "hidden at creation";
