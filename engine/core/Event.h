@@ -69,6 +69,12 @@ public:
     }
 
     void RemoveAllListeners() {
+        // Outside an invoke, Kill would compact the list under this loop.
+        if (depth_ == 0) {
+            listeners_.clear();
+            dirty_ = false;
+            return;
+        }
         for (auto& l : listeners_) Kill(*l);
     }
 

@@ -21,7 +21,9 @@ const char* ToString(LogLevel level) {
 void Log::Write(LogLevel level, std::string_view text) {
     bool echo = true;
     if (g_capture) {
-        g_capture->entries_.push_back({level, std::string(text)});
+        // Every live capture records; an outer one must not miss what happens
+        // while an inner one is open.
+        for (LogCapture* c = g_capture; c; c = c->outer_) c->entries_.push_back({level, std::string(text)});
         echo = g_capture->echo_;
     }
     if (echo && level >= g_minLevel) {

@@ -27,12 +27,15 @@ float Wrap360(float deg) {
 
 glm::vec3 EulerAngles(const glm::quat& q) {
     // R = Ry * Rx * Rz; glm matrices are column-major, so r(i, j) = m[j][i].
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // Near the poles Y and Z come from matrix terms scaled by cos X, so work in
+    // double and take X from atan2 rather than asin (which loses a tenth of a
+    // degree in float there); only at the pole itself is Z folded into Y.
+    const glm::dmat3 m = glm::mat3_cast(glm::normalize(glm::dquat(q)));
     auto r = [&](int i, int j) { return m[j][i]; };
-    const float sx = std::clamp(-r(1, 2), -1.0f, 1.0f);
-    float x, y, z;
-    x = std::asin(sx);
-    if (std::abs(sx) < 0.99999f) {
+    const double cosX = std::hypot(r(0, 2), r(2, 2));
+    const double x = std::atan2(-r(1, 2), cosX);
+    double y, z;
+    if (cosX > 1e-6) {
         y = std::atan2(r(0, 2), r(2, 2));
         z = std::atan2(r(1, 0), r(1, 1));
     } else {
@@ -40,7 +43,9 @@ glm::vec3 EulerAngles(const glm::quat& q) {
         y = std::atan2(-r(2, 0), r(0, 0));
         z = 0;
     }
-    return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
+    constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+    return {Wrap360(static_cast<float>(x * kToDegrees)), Wrap360(static_cast<float>(y * kToDegrees)),
+            Wrap360(static_cast<float>(z * kToDegrees))};
 }
 
 glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up) {

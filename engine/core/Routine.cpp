@@ -35,27 +35,35 @@ Routine::~Routine() {
     if (handle_ && !childOwnedByParent_) handle_.destroy();
 }
 
+namespace {
+// The frame a wait began in, which must not resume it. A wait begun between
+// frames (a creation step while the scene is built, a pause handler) belongs to
+// no frame, so the next frame may resume it.
+constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
+std::uint64_t WaitFrame() { return Time::inFrame() ? Time::frameCount() : kNoFrame; }
+} // namespace
+
 void NextFrame::await_suspend(Routine::Handle h) const {
     h.promise().wait = Routine::Wait::NextFrame;
-    h.promise().frameAwaited = Time::frameCount();
+    h.promise().frameAwaited = WaitFrame();
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().wait = Routine::Wait::GameSeconds;
     h.promise().wakeAt = static_cast<double>(Time::time()) + seconds;
-    h.promise().frameAwaited = Time::frameCount();
+    h.promise().frameAwaited = WaitFrame();
 }
 
 void WaitRealSeconds::await_suspend(Routine::Handle h) const {
     h.promise().wait = Routine::Wait::RealSeconds;
     h.promise().wakeAt = static_cast<double>(Time::unscaledTime()) + seconds;
-    h.promise().frameAwaited = Time::frameCount();
+    h.promise().frameAwaited = WaitFrame();
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) {
     h.promise().wait = Routine::Wait::Until;
     h.promise().until = std::move(condition);
-    h.promise().frameAwaited = Time::frameCount();
+    h.promise().frameAwaited = WaitFrame();
 }
 
 RoutineScheduler::~RoutineScheduler() { StopEverything(); }

@@ -12,6 +12,7 @@ struct Clock {
     double unscaledTime = 0.0;
     std::uint64_t frame = 0;
     bool inFixed = false;
+    bool inFrame = false;
     int maxFixed = Time::kDefaultMaxFixedSteps;
 };
 Clock g_clock;
@@ -24,6 +25,7 @@ float Time::unscaledTime() { return static_cast<float>(g_clock.unscaledTime); }
 float Time::timeScale() { return g_clock.scale; }
 void Time::SetTimeScale(float scale) { g_clock.scale = std::max(0.0f, scale); }
 std::uint64_t Time::frameCount() { return g_clock.frame; }
+bool Time::inFrame() { return g_clock.inFrame; }
 bool Time::inFixedStep() { return g_clock.inFixed; }
 int Time::maxFixedStepsPerFrame() { return g_clock.maxFixed; }
 void Time::SetMaxFixedStepsPerFrame(int steps) { g_clock.maxFixed = std::max(1, steps); }
@@ -32,6 +34,7 @@ void Time::Reset() { g_clock = Clock{}; }
 
 void Time::BeginFrame(float realDelta) {
     realDelta = std::max(0.0f, realDelta);
+    g_clock.inFrame = true;
     g_clock.unscaledDelta = realDelta;
     g_clock.delta = std::min(realDelta, kMaximumDeltaTime) * g_clock.scale;
     g_clock.unscaledTime += realDelta;
@@ -39,6 +42,9 @@ void Time::BeginFrame(float realDelta) {
 }
 
 void Time::SetInFixedStep(bool inside) { g_clock.inFixed = inside; }
-void Time::EndFrame() { ++g_clock.frame; }
+void Time::EndFrame() {
+    ++g_clock.frame;
+    g_clock.inFrame = false;
+}
 
 } // namespace th

@@ -20,6 +20,9 @@ public:
     static float timeScale();
     static void SetTimeScale(float scale);
     static std::uint64_t frameCount();
+    // Between BeginFrame and EndFrame; false while a scene is being built or
+    // a pause or quit is dispatched between frames.
+    static bool inFrame();
     static bool inFixedStep();
     static int maxFixedStepsPerFrame();
     static void SetMaxFixedStepsPerFrame(int steps);

@@ -633,7 +633,7 @@ struct TypeRegistrar {
             name, typeid(T), std::is_same_v<Base, void> ? std::type_index(typeid(void)) : std::type_index(typeid(Base)),
             isComponent ? TypeInfo::Kind::Component : TypeInfo::Kind::Asset);
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            if constexpr (isComponent) info->createComponent = [] { return std::unique_ptr<Component>(new T()); };
+            if constexpr (isComponent) info->createComponent = [] { return Component::Make<T>(); };
             else info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
         info->fromObject = [](Object* o) -> void* {

@@ -9,7 +9,6 @@
 namespace th {
 
 namespace {
-Scene* g_current = nullptr;
 
 // By index: a hook may add a system (the tween facility is created on the
 // first tween, which can be started from another system's hook), and a
@@ -17,6 +16,13 @@ Scene* g_current = nullptr;
 template <class Fn>
 void EachSystem(std::vector<std::unique_ptr<SceneSystem>>& systems, Fn fn) {
     for (std::size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+}
+
+// Live scenes, oldest first; the newest is current. Scenes may end in any
+// order (a restart builds the new scene before the old one goes).
+std::vector<Scene*>& LiveScenes() {
+    static std::vector<Scene*> scenes;
+    return scenes;
 }
 } // namespace
 
@@ -75,6 +81,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
     components_.push_back(std::move(component));
+    c.inActiveHierarchy_ = activeInHierarchy_;
     scene_->Register(c);
     if (activeInHierarchy_) scene_->Activate(c);
 }
@@ -95,6 +102,11 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (const auto& c : components_) c->inActiveHierarchy_ = now;
+    // Destroying this object from one of the calls below is deferred (see
+    // DestroyObjectNow), so `this` outlives the walk.
+    const bool outer = !activating_;
+    activating_ = true;
     // Callbacks may add or destroy components and children: walk snapshots.
     std::vector<Ref<Component>> comps;
     comps.reserve(components_.size());
@@ -111,13 +123,14 @@ void SceneObject::RefreshActive(bool parentActive) {
     for (const auto& r : kids) {
         if (SceneObject* k = r.Get()) k->RefreshActive(activeInHierarchy_);
     }
+    if (outer) activating_ = false;
 }
 
 // -------------------------------------------------------------------- Scene
 
-Scene::Scene() : previous_(g_current) {
-    if (!previous_) Time::Reset();
-    g_current = this;
+Scene::Scene() {
+    if (LiveScenes().empty()) Time::Reset();
+    LiveScenes().push_back(this);
 }
 
 Scene::Scene(Detached) {}
@@ -126,10 +139,10 @@ Scene::~Scene() {
     DestroyAll();
     routines_.StopEverything();
     systems_.clear();
-    if (g_current == this) g_current = previous_;
+    std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return g_current; }
+Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
@@ -171,13 +184,21 @@ void Scene::SetRootIndex(SceneObject& o, int index) {
     roots_.insert(roots_.begin() + index, &o);
 }
 
-bool Scene::Runs(const Component* c) {
-    return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->object_->activeInHierarchy_;
-}
-
 void Scene::Register(Component& c) {
     c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
     components_.push_back(&c);
+    frameCalls_.push_back(c.frameCalls_);
+}
+
+template <void (Component::*Call)()>
+void Scene::DispatchFrameCall(std::uint8_t call) {
+    // Components added meanwhile wait for the next pass (and their Start).
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(frameCalls_[i] & call)) continue;
+        Component* c = components_[i];
+        if (c && c->started_ && Runs(c)) (c->*Call)();
+    }
 }
 
 void Scene::Activate(Component& c) {
@@ -244,38 +265,29 @@ void Scene::Frame(float realDelta) {
     fixedAccumulator_ += Time::deltaTime();
     const float step = Time::fixedDeltaTime();
     int steps = 0;
-    while (fixedAccumulator_ + 1e-6f >= step && steps < Time::maxFixedStepsPerFrame()) {
+    // Rounding may leave the accumulator a hair short of a whole step.
+    constexpr float kSlack = 1e-6f;
+    while (fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
         Time::SetInFixedStep(true);
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->FixedUpdate();
-        }
+        DispatchFrameCall<&Component::FixedUpdate>(Component::kFixedUpdate);
         EachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(); });
         Time::SetInFixedStep(false);
         fixedAccumulator_ -= step;
         ++steps;
     }
-    // Past the cap the remaining time is dropped rather than owed forever.
-    if (fixedAccumulator_ >= step) fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+    // Past the cap the remaining time is dropped rather than owed forever; only
+    // the part of a step already begun is kept, and a remainder that is a whole
+    // step by the loop's measure goes too.
+    if (fixedAccumulator_ + kSlack >= step) {
+        fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
+        if (fixedAccumulator_ + kSlack >= step) fixedAccumulator_ = 0;
+    }
 
     RunStarts();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->Update();
-        }
-    }
+    DispatchFrameCall<&Component::Update>(Component::kUpdate);
     routines_.Step();
     EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->started_ && Runs(c)) c->LateUpdate();
-        }
-    }
+    DispatchFrameCall<&Component::LateUpdate>(Component::kLateUpdate);
     EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
     ProcessDestroyQueue();
     if (componentsDirty_) CompactComponents();
@@ -313,10 +325,13 @@ void Scene::Quit() {
 
 void Scene::Destroy(Object* target) {
     if (!target) return;
+    // An object of another scene is that scene's to destroy.
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
+        if (o->scene_ != this) return o->scene_->Destroy(o);
         if (o->destroyRequested_ || o->destroying_) return;
         o->destroyRequested_ = true;
     } else if (auto* c = dynamic_cast<Component*>(target)) {
+        if (c->object_->scene_ != this) return c->object_->scene_->Destroy(c);
         if (c->destroyRequested_ || c->destroying_) return;
         c->destroyRequested_ = true;
     } else {
@@ -329,9 +344,9 @@ void Scene::Destroy(Object* target) {
 void Scene::DestroyImmediate(Object* target) {
     if (!target) return;
     if (auto* o = dynamic_cast<SceneObject*>(target)) {
-        DestroyObjectNow(*o);
+        o->scene_->DestroyObjectNow(*o);
     } else if (auto* c = dynamic_cast<Component*>(target)) {
-        DestroyComponentNow(*c);
+        c->object_->scene_->DestroyComponentNow(*c);
     } else {
         Log::Warning("DestroyImmediate: " + target->name() + " is not a scene object or component");
     }
@@ -347,7 +362,13 @@ void Scene::ProcessDestroyQueue() {
 }
 
 void Scene::DestroyAll() {
-    while (!roots_.empty()) DestroyObjectNow(*roots_.back());
+    while (!roots_.empty()) {
+        Ref<SceneObject> last = roots_.back();
+        DestroyObjectNow(*last);
+        // Still there: it is being (de)activated or destroyed further up the
+        // stack; whoever is doing that finishes it.
+        if (last) break;
+    }
     destroyQueue_.clear();
 }
 
@@ -359,6 +380,7 @@ void Scene::DestroyComponentNow(Component& c) {
     if (c.awoken_) c.OnDestroy();
     routines_.StopAll(&c);
     components_[c.sceneIndex_] = nullptr;
+    frameCalls_[c.sceneIndex_] = 0;
     componentsDirty_ = true;
     if (c.pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
     std::erase(pendingAwake_, &c);
@@ -378,6 +400,7 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
         if (c->awoken_) c->OnDestroy();
         routines_.StopAll(c);
         components_[c->sceneIndex_] = nullptr;
+        frameCalls_[c->sceneIndex_] = 0;
         componentsDirty_ = true;
         if (c->pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
         std::erase(pendingAwake_, c);
@@ -386,6 +409,18 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
 
 void Scene::DestroyObjectNow(SceneObject& root) {
     if (root.destroying_) return;
+    // An object in the middle of being activated or deactivated (a handler of
+    // its OnEnable or OnDisable asked for this) cannot be freed under that
+    // walk: it goes at the end of the frame instead.
+    for (std::vector<const Transform*> open{&root.transform_}; !open.empty();) {
+        const Transform* t = open.back();
+        open.pop_back();
+        if (t->owner_->activating_) {
+            Destroy(&root);
+            return;
+        }
+        open.insert(open.end(), t->children_.begin(), t->children_.end());
+    }
     // Leaving the active hierarchy first gives every enabled component its OnDisable.
     if (root.activeInHierarchy_) {
         root.activeSelf_ = false;
@@ -418,9 +453,9 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         for (Transform* extra : std::vector<Transform*>(o->transform_.children_)) {
             if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
         }
-        // The parent goes later in this walk and reads its child list then:
-        // it must not keep a pointer to this freed child.
-        if (o != &root && o->transform_.parent_) std::erase(o->transform_.parent_->children_, &o->transform_);
+        // Leave the parent's child list before going, or the parent's turn
+        // above would walk a freed child.
+        if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;
@@ -434,9 +469,11 @@ void Scene::CompactComponents() {
         Component* c = components_[r];
         if (!c) continue;
         c->sceneIndex_ = static_cast<std::uint32_t>(w);
+        frameCalls_[w] = frameCalls_[r];
         components_[w++] = c;
     }
     components_.resize(w);
+    frameCalls_.resize(w);
     componentsDirty_ = false;
 }
 

@@ -41,7 +41,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // The scene the frame loop is running; set by the newest live scene.
+    // The newest live scene (the one the frame loop runs); nullptr when none.
     static Scene* Current();
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
@@ -51,9 +51,12 @@ public:
     SceneObject* Find(std::string_view path) const;
     std::size_t ObjectCount() const { return owned_.size(); }
 
-    // Takes effect at the end of the frame.
+    // Takes effect at the end of the frame. Objects and components of another
+    // scene are handed to their own scene, here and in DestroyImmediate.
     void Destroy(Object* target);
-    // Takes effect at once.
+    // Takes effect at once; but an object asked for from inside its own
+    // activation or deactivation (its OnEnable or OnDisable) goes at the end of
+    // the frame, as freeing it there would pull it out from under that walk.
     void DestroyImmediate(Object* target);
     void DestroyAll();
 
@@ -110,12 +113,17 @@ private:
     void ProcessDestroyQueue();
     void CompactComponents();
     void Dispatch(LifecycleDispatch kind);
+    template <void (Component::*Call)()>
+    void DispatchFrameCall(std::uint8_t call);
     static bool Live(const Component* c) { return c && !c->destroying_; }
-    static bool Runs(const Component* c);
+    static bool Runs(const Component* c) {
+        return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->inActiveHierarchy_;
+    }
 
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
+    std::vector<std::uint8_t> frameCalls_;  // beside components_: what each overrides
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;
     std::vector<Object*> destroyQueue_;
@@ -126,7 +134,6 @@ private:
     bool componentsDirty_ = false;
     bool quitting_ = false;
     bool paused_ = false;
-    Scene* previous_ = nullptr;
 };
 
 // Free forms for game code, on the current scene.

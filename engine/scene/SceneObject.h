@@ -38,6 +38,7 @@ public:
     T* AddComponent(A&&... args) {
         auto c = std::unique_ptr<T>(new T(std::forward<A>(args)...));
         T* raw = c.get();
+        static_cast<Component*>(raw)->frameCalls_ = Component::FrameCallsOf<T>();
         Attach(std::move(c));
         return raw;
     }
@@ -124,6 +125,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool destroying_ = false;
+    bool activating_ = false;  // inside RefreshActive: must not be freed under it
     std::size_t ownerIndex_ = 0;  // slot in the scene's ownership list
 };
 
