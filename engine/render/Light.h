@@ -16,13 +16,13 @@ class Scene;
 class Light : public Component {
 public:
     Color color = Color::FromHex(0xFFF4E0);
-    float intensity = 1.0f;
+    float intensity = 0.7f;
     Color ambientSkyColor = Color::FromHex(0xBFE3FF);
     Color ambientGroundColor = Color::FromHex(0xC8B89A);
-    float ambientIntensity = 0.55f;
+    float ambientIntensity = 0.45f;
     bool shadows = true;
     // 0: no darkening, 1: the sun fully blocked (only ambient left).
-    float shadowStrength = 0.6f;
+    float shadowStrength = 0.55f;
     // Side of the square around the camera's focus that casts shadows.
     float shadowDistance = 60.0f;
     int shadowResolution = 2048;

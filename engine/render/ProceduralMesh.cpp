@@ -1,5 +1,9 @@
 #include "engine/render/ProceduralMesh.h"
 
+#include <cstdio>
+#include <map>
+#include <string>
+
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 
@@ -21,6 +25,7 @@ void ProceduralMesh::Reflect(Fields<ProceduralMesh>& f) {
         .Field("subdivisions", &ProceduralMesh::subdivisions)
         .Field("flatShaded", &ProceduralMesh::flatShaded)
         .Field("color", &ProceduralMesh::color)
+        .Field("shared", &ProceduralMesh::shared)
         .Operation("Rebuild", &ProceduralMesh::Rebuild);
 }
 
@@ -28,7 +33,29 @@ void ProceduralMesh::Awake() { Rebuild(); }
 
 Mesh* ProceduralMesh::mesh() const { return renderer_ ? renderer_->mesh.Get() : nullptr; }
 
+namespace {
+// Shared meshes by their settings; they live as long as the process (a
+// handful of shapes).
+std::map<std::string, std::unique_ptr<Mesh>>& SharedMeshes() {
+    static std::map<std::string, std::unique_ptr<Mesh>> meshes;
+    return meshes;
+}
+} // namespace
+
 void ProceduralMesh::Rebuild() {
+    renderer_ = GetComponent<MeshRenderer>();
+    if (!renderer_) renderer_ = object().AddComponent<MeshRenderer>();
+    std::string key;
+    if (shared) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%d %a %a %a %d %d %d %s", static_cast<int>(shape), size.x, size.y, size.z,
+                      segments, subdivisions, flatShaded ? 1 : 0, color.ToHtml().c_str());
+        key = buf;
+        if (auto it = SharedMeshes().find(key); it != SharedMeshes().end()) {
+            renderer_->mesh = it->second.get();
+            return;
+        }
+    }
     std::unique_ptr<Mesh> m;
     switch (shape) {
     case Shape::Box: m = Mesh::Box(size); break;
@@ -41,10 +68,14 @@ void ProceduralMesh::Rebuild() {
     }
     if (flatShaded && (shape == Shape::Sphere)) m->MakeFlatShaded();
     m->SetColor(color);
-    m->SetName(object().name());
-    renderer_ = GetComponent<MeshRenderer>();
-    if (!renderer_) renderer_ = object().AddComponent<MeshRenderer>();
-    renderer_->SetOwnedMesh(std::move(m));
+    if (shared) {
+        m->SetName(key);
+        renderer_->mesh = m.get();
+        SharedMeshes().emplace(key, std::move(m));
+    } else {
+        m->SetName(object().name());
+        renderer_->SetOwnedMesh(std::move(m));
+    }
 }
 
 } // namespace th

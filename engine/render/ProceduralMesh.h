@@ -27,6 +27,10 @@ public:
     int subdivisions = 1;   // icosphere
     bool flatShaded = true;
     Color color = Color::White();  // the vertex colour
+    // Objects with the same settings draw one shared mesh, so their renderers
+    // batch into one draw call (off: this object gets a mesh of its own, e.g.
+    // to edit it).
+    bool shared = true;
 
     static void Reflect(Fields<ProceduralMesh>& f);
 

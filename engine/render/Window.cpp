@@ -13,7 +13,7 @@
 namespace th {
 namespace {
 
-int g_sdlUsers = 0;
+bool g_sdlVideoStarted = false;
 
 Key KeyFromSdl(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
@@ -61,11 +61,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     // A desktop mouse is the mouse; a touch screen's fingers come as fingers.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(std::string("Window: cannot start SDL video: ") + SDL_GetError());
-        return nullptr;
+    // SDL's video stays up until the process ends: quitting it unloads the GL
+    // driver, and with it the driver's own globals (the leak checker would
+    // then report what they held).
+    if (!g_sdlVideoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("Window: cannot start SDL video: ") + SDL_GetError());
+            return nullptr;
+        }
+        g_sdlVideoStarted = true;
     }
-    ++g_sdlUsers;
     std::unique_ptr<Window> win(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     win->offscreen_ = options.offscreen || (driver && std::string_view(driver) == "offscreen");
@@ -117,8 +122,6 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    // Every Window took one use of SDL's video subsystem in Create.
-    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }

@@ -9,6 +9,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ProceduralMesh.h"
 #include "support/CountingAllocator.h"
 
 namespace th::test {
@@ -47,12 +48,21 @@ TEST_F(SceneRenderTest, ABoxAppearsAtItsProjectedPixel) {
     const glm::vec3 where{2.2f, 1.0f, 9.0f};
     AddBox(where, white_.get(), glm::vec3(0.4f));
     const glm::vec3 expected = camera_->WorldToScreenPoint(where);
-    int count = 0;
-    const glm::vec2 blob = BlobCentre(*Draw(), 0.5f, &count);
-    ASSERT_GT(count, 10);
-    EXPECT_NEAR(blob.x, expected.x, 1.5f);
-    EXPECT_NEAR(blob.y, expected.y, 1.5f);
     EXPECT_NEAR(expected.z, glm::dot(where - glm::vec3(1, 2, -3), cameraObject_->transform().forward()), 1e-4f);
+    // At a lower render scale the 3D pass is smaller but lands on the same screen pixels.
+    for (float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        camera_->renderScale = scale;
+        EXPECT_EQ(camera_->scaledPixelWidth(), static_cast<int>(kWidth * scale));
+        EXPECT_EQ(camera_->scaledPixelHeight(), static_cast<int>(kHeight * scale));
+        int count = 0;
+        const auto frame = Draw();
+        EXPECT_EQ(frame->width(), kWidth);
+        const glm::vec2 blob = BlobCentre(*frame, 0.5f, &count);
+        ASSERT_GT(count, 10);
+        EXPECT_NEAR(blob.x, expected.x, 1.5f);
+        EXPECT_NEAR(blob.y, expected.y, 1.5f);
+    }
 }
 
 TEST_F(SceneRenderTest, ARayThroughAPixelHitsTheObjectPlacedOnIt) {
@@ -141,6 +151,20 @@ TEST_F(SceneRenderTest, SwappingTheMaterialArrayChangesTheDrawnColour) {
     EXPECT_EQ(r->InstanceMaterial(0), own);
 }
 
+TEST_F(SceneRenderTest, TransparentSurfacesBlendOverWhatIsBehindThem) {
+    // The ghost comes first in the scene; it must still draw after the opaque box.
+    auto ghost = Material::Create(Material::Kind::Transparent, Color(1, 0, 0, 0.5f));
+    AddBox({0, 0, 6}, ghost.get());
+    AddBox({0, 0, 12}, white_.get(), glm::vec3(4.0f));
+    // No light: ambient white, so the ghost's lit colour is its own.
+    const auto t = Draw();
+    const Color c = t->GetPixel(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(c.r, 1.0f, 0.02f);
+    EXPECT_NEAR(c.g, 0.5f, 0.03f);
+    EXPECT_NEAR(c.b, 0.5f, 0.03f);
+    scene_.reset();
+}
+
 TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
     struct Case {
         int redBoxes, greenBoxes, otherMeshBoxes, drawCalls;
@@ -161,6 +185,30 @@ TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
         EXPECT_EQ(renderer_->stats().renderersDrawn, c.redBoxes + c.greenBoxes + c.otherMeshBoxes);
         for (SceneObject* o : made) scene_->DestroyImmediate(o);
     }
+}
+
+TEST_F(SceneRenderTest, ProceduralShapesWithTheSameSettingsShareAMeshAndBatch) {
+    auto make = [&](float x, bool shared, float height) {
+        SceneObject* o = scene_->CreateObject("Cone");
+        o->transform().SetPosition({x, 0, 10});
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->materials = {red_.get()};
+        auto* p = o->AddComponent<ProceduralMesh>();
+        p->shape = ProceduralMesh::Shape::Cone;
+        p->size = {0.5f, height, 0.5f};
+        p->shared = shared;
+        p->Rebuild();
+        return r;
+    };
+    MeshRenderer* a = make(-1, true, 1);
+    MeshRenderer* b = make(0, true, 1);
+    MeshRenderer* c = make(1, true, 2);   // other settings
+    MeshRenderer* d = make(2, false, 1);  // its own
+    EXPECT_EQ(a->mesh.Get(), b->mesh.Get());
+    EXPECT_NE(a->mesh.Get(), c->mesh.Get());
+    EXPECT_NE(a->mesh.Get(), d->mesh.Get());
+    Draw();
+    EXPECT_EQ(renderer_->stats().sceneDrawCalls, 3);
 }
 
 TEST_F(SceneRenderTest, AnUnchangedSceneUploadsNothing) {
