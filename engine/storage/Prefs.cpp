@@ -85,6 +85,24 @@ bool OpenAt(const std::string& file, std::string& problem) {
     if (!ok) problem = std::string("integrity check failed: ") + sqlite3_errmsg(g_store.db);
     sqlite3_finalize(check);
     if (ok) {
+        // A file written by something else (wrong columns) counts as damaged
+        // too. Look before changing anything: the journal mode below rewrites
+        // the header, and a file set aside must stay as it was found.
+        sqlite3_stmt* probe = nullptr;
+        const bool hasTable =
+            sqlite3_prepare_v2(g_store.db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", -1,
+                               &probe, nullptr) == SQLITE_OK &&
+            sqlite3_step(probe) == SQLITE_ROW;
+        sqlite3_finalize(probe);
+        probe = nullptr;
+        if (hasTable) {
+            ok = sqlite3_prepare_v2(g_store.db, "SELECT key, kind, ivalue, fvalue, svalue FROM prefs LIMIT 1", -1,
+                                    &probe, nullptr) == SQLITE_OK;
+            if (!ok) problem = std::string("unexpected layout: ") + sqlite3_errmsg(g_store.db);
+            sqlite3_finalize(probe);
+        }
+    }
+    if (ok) {
         char* err = nullptr;
         const char* setup =
             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
@@ -95,14 +113,6 @@ bool OpenAt(const std::string& file, std::string& problem) {
             problem = err ? err : "cannot create the table";
             sqlite3_free(err);
         }
-    }
-    if (ok) {
-        // A file written by something else (wrong columns) counts as damaged too.
-        sqlite3_stmt* probe = nullptr;
-        ok = sqlite3_prepare_v2(g_store.db, "SELECT key, kind, ivalue, fvalue, svalue FROM prefs LIMIT 1", -1,
-                                &probe, nullptr) == SQLITE_OK;
-        if (!ok) problem = std::string("unexpected layout: ") + sqlite3_errmsg(g_store.db);
-        sqlite3_finalize(probe);
     }
     if (ok) ok = Prepare();
     if (!ok) Finalize();
@@ -180,11 +190,24 @@ bool Prefs::Open(const std::string& dataDir) {
         return true;
     }
     // Keep the damaged store for inspection; never delete what the player saved.
-    const std::string aside = file + ".corrupt-" + Timestamp();
+    // Renaming replaces an existing target, so an earlier copy kept aside in
+    // the same second must not be taken as the name.
+    const std::string stamp = file + ".corrupt-" + Timestamp();
+    std::string aside = stamp;
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = stamp + "-" + std::to_string(n);
     fs::rename(file, aside, ec);
+    if (ec) {
+        // Nothing was moved, so opening it again would fail the same way:
+        // play on with values that last for this run only.
+        Log::Error("Stored preferences: " + file + " is unusable (" + problem + ") and cannot be moved aside (" +
+                   ec.message() + "); values last for this run only");
+        EnsureOpen();
+        return false;
+    }
+    // Its journal belongs with it: committed values may still live there.
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code ignored;
-        if (fs::exists(file + suffix)) fs::rename(file + suffix, aside + suffix, ignored);
+        if (fs::exists(file + suffix, ignored)) fs::rename(file + suffix, aside + suffix, ignored);
     }
     Log::Error("Stored preferences: " + file + " is unusable (" + problem + "); kept aside as " + aside +
                ", starting with a fresh store");

@@ -1,0 +1,233 @@
+#include "game/services/AdsManager.h"
+
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/SceneObject.h"
+#include "game/services/QLManager.h"
+
+namespace th {
+
+namespace {
+const std::string kNoAdUnit;
+constexpr float kLoadRetrySeconds = 2.0f;
+} // namespace
+
+void AdsManager::Reflect(Fields<AdsManager>& f) {
+    f.Field("iInterstitial", &AdsManager::iInterstitial)
+        .Field("iLoader", &AdsManager::iLoader)
+        .Field("iBanner", &AdsManager::iBanner)
+        .Field("rewardedVisible", &AdsManager::_rewardedVisible)
+        .Field("interstitialVisible", &AdsManager::_interstitialVisible)
+        .Field("_delayInterstitial", &AdsManager::_delayInterstitial)
+        .Field("_isEnableInterstitial", &AdsManager::_isEnableInterstitial)
+        .Field("_isEnableRewarded", &AdsManager::_isEnableRewarded)
+        .Field("_canDisplayInterstitial", &AdsManager::_canDisplayInterstitial)
+        .Operation("InitializeInterstitialAds", &AdsManager::InitializeInterstitialAds)
+        .Operation("InitializeRewardedAds", &AdsManager::InitializeRewardedAds);
+}
+
+void AdsManager::SetShown(const Ref<SceneObject>& o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+
+const std::string& AdsManager::AdUnit(AdFormat format) const {
+    const QLConfig* config = QLMANAGER ? QLMANAGER->qlConfig.Get() : nullptr;
+    if (!config) return kNoAdUnit;
+    switch (format) {
+    case AdFormat::Interstitial: return config->AndroidInterstitial;
+    case AdFormat::Rewarded: return config->AndroidRewarded;
+    case AdFormat::Banner: return config->AndroidBanner;
+    }
+    return kNoAdUnit;
+}
+
+void AdsManager::Awake() {
+    BaseManager::Awake();
+    SetShown(iBanner, false);
+    SetShown(iInterstitial, false);
+    const QLConfig* config = QLMANAGER ? QLMANAGER->qlConfig.Get() : nullptr;
+    if (AdUnit(AdFormat::Interstitial).empty() && AdUnit(AdFormat::Rewarded).empty() &&
+        AdUnit(AdFormat::Banner).empty()) {
+        QLConfig::LogWarning("[Ads] not init");
+        return;
+    }
+    AdNetwork& network = AdNetwork::Platform();
+    if (network.listener()) {
+        // A second services object (removing itself) must not take the
+        // mediation from the live one.
+        Log::Warning("AdsManager: the ad network already has a listener; this manager stays off");
+        return;
+    }
+    network.SetListener(this);
+    _listening = true;
+    network.Initialize(config->AdNetworkSdkKey, "", config->Logs(QLLogCategories::AdMediation));
+}
+
+void AdsManager::OnDestroy() {
+    if (_listening && AdNetwork::Platform().listener() == this) AdNetwork::Platform().SetListener(nullptr);
+    _listening = false;
+    BaseManager::OnDestroy();
+}
+
+void AdsManager::Update() {
+    if (_listening) AdNetwork::Platform().Pump();
+    // The minimum interval runs down in real time while no advertisement shows.
+    if (_delayInterstitial > 0 && !IsInterstitialOrRewardedVisible()) _delayInterstitial -= Time::unscaledDeltaTime();
+}
+
+void AdsManager::OnSdkInitialized(const AdSdkConfiguration& configuration) {
+    _sdkConfiguration = configuration;
+    _hasDataPrivacy = configuration.consentDialogApplies;
+    PassConsent();
+}
+
+void AdsManager::PassConsent() {
+    QLDataManager* data = QLMANAGER ? QLMANAGER->dataManager() : nullptr;
+    AdNetwork& network = AdNetwork::Platform();
+    network.SetHasUserConsent(data ? data->GetGdprAds() : true);
+    network.SetIsAgeRestrictedUser(false);
+}
+
+// ------------------------------------------------------------ interstitials
+
+bool AdsManager::IsInterstitial(bool force) const {
+    if (!_canDisplayInterstitial) return false;
+    if (!_isEnableInterstitial) return false;
+    if (_delayInterstitial > 0 && !force) return false;
+    return AdNetwork::Platform().IsReady(AdFormat::Interstitial, AdUnit(AdFormat::Interstitial));
+}
+
+bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, bool force) {
+    if (IsInterstitial(force) && !_interstitialPending) {
+        SetShown(iInterstitial, delai >= 0);
+        aInterstitial = std::move(action);
+        _interstitialPending = true;
+        if (delai > 0) StartRoutine(ShowInterstitialAfter(delai));
+        else AdNetwork::Platform().Show(AdFormat::Interstitial, AdUnit(AdFormat::Interstitial));
+        return true;
+    }
+    _canDisplayInterstitial = true;
+    if (action) action();
+    return false;
+}
+
+Routine AdsManager::ShowInterstitialAfter(float seconds) {
+    co_await WaitSeconds(seconds);
+    AdNetwork::Platform().Show(AdFormat::Interstitial, AdUnit(AdFormat::Interstitial));
+}
+
+void AdsManager::InitializeInterstitialAds() {
+    const std::string& unit = AdUnit(AdFormat::Interstitial);
+    if (unit.empty()) return;
+    _isEnableInterstitial = true;
+    _delayInterstitial = QLMANAGER->qlConfig->InterstitialInterval;
+    AdNetwork::Platform().Load(AdFormat::Interstitial, unit);
+}
+
+void AdsManager::RunInterstitialAction() {
+    _interstitialPending = false;
+    // Taken out first: the action may ask for the next advertisement.
+    std::function<void()> action = std::move(aInterstitial);
+    aInterstitial = nullptr;
+    if (action) action();
+}
+
+// ---------------------------------------------------------------- rewarded
+
+bool AdsManager::IsRewardBasedVideo() const {
+    return _isEnableRewarded && AdNetwork::Platform().IsReady(AdFormat::Rewarded, AdUnit(AdFormat::Rewarded));
+}
+
+bool AdsManager::ShowRewarded(std::function<void(bool)> action) {
+    if (IsRewardBasedVideo() && !_rewardedPending) {
+        aRewarded = std::move(action);
+        _rewardedPending = true;
+        _finishRewarded = false;
+        AdNetwork::Platform().Show(AdFormat::Rewarded, AdUnit(AdFormat::Rewarded));
+        return true;
+    }
+    if (action) action(false);
+    return false;
+}
+
+void AdsManager::InitializeRewardedAds() {
+    const std::string& unit = AdUnit(AdFormat::Rewarded);
+    if (unit.empty()) return;
+    _isEnableRewarded = true;
+    AdNetwork::Platform().Load(AdFormat::Rewarded, unit);
+}
+
+void AdsManager::RunRewardedAction(bool earned) {
+    _rewardedPending = false;
+    std::function<void(bool)> action = std::move(aRewarded);
+    aRewarded = nullptr;
+    if (action) action(earned);
+}
+
+// ---------------------------------------------------------------- events
+
+Routine AdsManager::LoadAfter(AdFormat format, float seconds) {
+    co_await WaitRealSeconds(seconds);
+    AdNetwork::Platform().Load(format, AdUnit(format));
+}
+
+void AdsManager::OnAdLoadFailed(AdFormat format, const std::string&) {
+    if (format == AdFormat::Banner) return;
+    StartRoutine(LoadAfter(format, kLoadRetrySeconds));
+}
+
+void AdsManager::OnAdDisplayed(AdFormat format, const AdInfo&) {
+    QLDataManager* data = QLMANAGER ? QLMANAGER->dataManager() : nullptr;
+    if (format == AdFormat::Interstitial) {
+        _interstitialVisible = true;
+        TimeScaleOff();
+        if (data) data->IncrementInterstitialsNb();
+    } else if (format == AdFormat::Rewarded) {
+        _rewardedVisible = true;
+        TimeScaleOff();
+        if (data) data->IncrementRewardedsNb();
+    }
+}
+
+void AdsManager::OnAdDisplayFailed(AdFormat format, const AdInfo&) {
+    if (format == AdFormat::Banner) return;
+    AdNetwork::Platform().Load(format, AdUnit(format));
+    // The caller was told an advertisement started; it still continues, once.
+    if (format == AdFormat::Interstitial && _interstitialPending) {
+        SetShown(iInterstitial, false);
+        RunInterstitialAction();
+    } else if (format == AdFormat::Rewarded && _rewardedPending) {
+        RunRewardedAction(false);
+    }
+}
+
+void AdsManager::OnAdHidden(AdFormat format, const AdInfo&) {
+    if (format == AdFormat::Interstitial) {
+        _interstitialVisible = false;
+        TimeScaleOn();
+        AdNetwork::Platform().Load(format, AdUnit(format));
+        SetShown(iInterstitial, false);
+        RunInterstitialAction();
+        _delayInterstitial = QLMANAGER ? QLMANAGER->qlConfig->InterstitialInterval : 0;
+    } else if (format == AdFormat::Rewarded) {
+        _rewardedVisible = false;
+        TimeScaleOn();
+        AdNetwork::Platform().Load(format, AdUnit(format));
+        RunRewardedAction(_finishRewarded);
+    }
+}
+
+void AdsManager::OnRewardReceived(const AdInfo&) { _finishRewarded = true; }
+
+void AdsManager::TimeScaleOff() {
+    _onDisplayTimeScale = Time::timeScale();
+    Time::SetTimeScale(0);
+}
+
+void AdsManager::TimeScaleOn() { Time::SetTimeScale(_onDisplayTimeScale); }
+
+TH_REGISTER_TYPE(AdsManager, BaseManager)
+
+} // namespace th

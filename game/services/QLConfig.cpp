@@ -1,0 +1,66 @@
+#include "game/services/QLConfig.h"
+
+#include "engine/core/Log.h"
+#include "engine/data/Assets.h"
+
+namespace th {
+
+void Notification::Reflect(Fields<Notification>& f) {
+    f.Field("key", &Notification::key)
+        .Field("title", &Notification::title)
+        .Field("message", &Notification::message)
+        .Field("minutes", &Notification::minutes)
+        .Field("repeats", &Notification::repeats)
+        .Field("optionAlert", &Notification::optionAlert)
+        .Field("optionSound", &Notification::optionSound)
+        .Field("optionBadge", &Notification::optionBadge)
+        .Field("numberBadge", &Notification::numberBadge);
+}
+
+void QLConfig::Reflect(Fields<QLConfig>& f) {
+    f.Enum<QLLogCategories>({{"None", QLLogCategories::None},
+                             {"Resources", QLLogCategories::Resources},
+                             {"Requests", QLLogCategories::Requests},
+                             {"AdMediation", QLLogCategories::AdMediation}});
+    f.Field("gameQlId", &QLConfig::gameQlId)
+        .Field("Vibration", &QLConfig::Vibration)
+        .Field("VibrationDebugLog", &QLConfig::VibrationDebugLog)
+        .Field("SoundEffect", &QLConfig::SoundEffect)
+        .Field("SoundMusic", &QLConfig::SoundMusic)
+        .Field("ABVersion", &QLConfig::ABVersion)
+        .Field("ABForcedSample", &QLConfig::ABForcedSample)
+        .Field("ABSamples", &QLConfig::ABSamples)
+        .Field("ABDebugLog", &QLConfig::ABDebugLog)
+        .Field("RateBoxShow", &QLConfig::RateBoxShow)
+        .Field("BannerDisplayOnInit", &QLConfig::BannerDisplayOnInit)
+        .Field("BannerDisplayOnInitEditor", &QLConfig::BannerDisplayOnInitEditor)
+        .Field("InterstitialInterval", &QLConfig::InterstitialInterval)
+        .Field("activeLogs", &QLConfig::activeLogs)
+        .Field("Name", &QLConfig::Name)
+        .Field("SocialAppId", &QLConfig::SocialAppId)
+        .Field("appleId", &QLConfig::appleId)
+        .Field("MmpPrimary", &QLConfig::MmpPrimary)
+        .Field("MmpPrimaryAppToken", &QLConfig::MmpPrimaryAppToken)
+        .Field("MmpSecondary", &QLConfig::MmpSecondary)
+        .Field("AdNetworkAndroidAppId", &QLConfig::AdNetworkAndroidAppId)
+        .Field("AdNetworkIosAppId", &QLConfig::AdNetworkIosAppId)
+        .Field("IosInterstitial", &QLConfig::IosInterstitial)
+        .Field("IosRewarded", &QLConfig::IosRewarded)
+        .Field("IosBanner", &QLConfig::IosBanner)
+        .Field("AndroidInterstitial", &QLConfig::AndroidInterstitial)
+        .Field("AndroidRewarded", &QLConfig::AndroidRewarded)
+        .Field("AndroidBanner", &QLConfig::AndroidBanner)
+        .Field("AdNetworkSdkKey", &QLConfig::AdNetworkSdkKey)
+        .Field("NotifAuthorizationAlert", &QLConfig::NotifAuthorizationAlert)
+        .Field("NotifAuthorizationBadge", &QLConfig::NotifAuthorizationBadge)
+        .Field("NotifAuthorizationSound", &QLConfig::NotifAuthorizationSound)
+        .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
+}
+
+QLConfig* QLConfig::Create() { return Assets::Load<QLConfig>(ASSET_PATH); }
+
+void QLConfig::LogWarning(std::string_view msg) { Log::Warning("[Varnic][CONFIG]" + std::string(msg)); }
+
+TH_REGISTER_TYPE(QLConfig, void)
+
+} // namespace th

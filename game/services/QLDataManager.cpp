@@ -1,0 +1,26 @@
+#include "game/services/QLDataManager.h"
+
+#include <chrono>
+
+namespace th {
+
+void QLDataManager::Awake() {
+    ADataManager::Awake();
+    // Records the first launch only.
+    if (!HasKey(TIMESTAMP)) SetInt(TIMESTAMP, GetTimestamp());
+}
+
+int QLDataManager::GetTimestamp() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    return static_cast<int>(ms / 1000);
+}
+
+int QLDataManager::GetDiffTimestamp() const {
+    return GetTimestamp() - GetInt(TIMESTAMP, 0);
+}
+
+TH_REGISTER_TYPE(QLDataManager, ADataManager)
+
+} // namespace th

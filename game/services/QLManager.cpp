@@ -1,0 +1,53 @@
+#include "game/services/QLManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Prefs.h"
+
+namespace th {
+
+Ref<QLManager> QLManager::instance;
+
+void QLManager::Reflect(Fields<QLManager>& f) {
+    f.Field("qlConfig", &QLManager::qlConfig).Field("HasGameStarted", &QLManager::_hasGameStarted);
+}
+
+void QLManager::Awake() {
+    if (instance && instance.Get() != this) {
+        // A second copy (a scene loaded again) removes itself; deferred, as
+        // the engine is still inside this creation step.
+        scene().Destroy(&object());
+        return;
+    }
+    instance = this;
+    BaseManager::Awake();
+    // The settings screen waits inactive until it is shown.
+    _dataManager = object().GetComponentInChildren<QLDataManager>();
+    _adsManager = object().GetComponentInChildren<AdsManager>();
+    _noInternetManager = object().GetComponentInChildren<NoInternetManager>();
+    _settingManager = object().GetComponentInChildren<SettingManager>(true);
+    _vibrationManager = object().GetComponentInChildren<VibrationManager>();
+    Prefs::SetInt(PLAYER_LAUNCH_COUNT, Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
+#ifdef NDEBUG
+    // A store build writes no category logs, whatever the asset says.
+    if (qlConfig) qlConfig->activeLogs = QLLogCategories::None;
+#endif
+    Log::Info("[Varnic] QLManager : Initialize !");
+}
+
+int QLManager::GetPlayerLaunchCount() const { return Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0); }
+
+void QLManager::OnGameStarted(int /*level*/) {
+    if (_hasGameStarted) return;
+    _hasGameStarted = true;
+    Prefs::SetInt(PLAYER_GAME_COUNT, Prefs::GetInt(PLAYER_GAME_COUNT, 0) + 1);
+}
+
+void QLManager::OnGameFinished(bool /*levelComplete*/, float /*score*/) {
+    if (!_hasGameStarted) return;
+    _hasGameStarted = false;
+}
+
+TH_REGISTER_TYPE(QLManager, BaseManager)
+
+} // namespace th

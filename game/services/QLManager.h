@@ -1,0 +1,56 @@
+#pragma once
+#include <string_view>
+
+#include "game/services/AdsManager.h"
+#include "game/services/BaseManager.h"
+#include "game/services/NoInternetManager.h"
+#include "game/services/QLConfig.h"
+#include "game/services/QLDataManager.h"
+#include "game/services/SettingManager.h"
+#include "game/services/VibrationManager.h"
+
+namespace th {
+
+// Root of the publisher services layer: one object carrying every service
+// manager as a child, and the single entry point through which the game
+// reports the start and end of a play.
+class QLManager : public BaseManager {
+public:
+    static Ref<QLManager> instance;
+    static constexpr std::string_view VERSION = "0.1.0";
+    static constexpr std::string_view PLAYER_LAUNCH_COUNT = "QL_PLAYER_LAUNCH_COUNT";
+    static constexpr std::string_view PLAYER_GAME_COUNT = "QL_PLAYER_GAME_COUNT";
+
+    Ref<QLConfig> qlConfig;
+
+    // A play is in progress.
+    bool HasGameStarted() const { return _hasGameStarted; }
+
+    AdsManager* adsManager() const { return _adsManager.Get(); }
+    SettingManager* settingManager() const { return _settingManager.Get(); }
+    NoInternetManager* noInternetManager() const { return _noInternetManager.Get(); }
+    VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
+    QLDataManager* dataManager() const { return _dataManager.Get(); }
+
+    // A second start before an end is ignored, and so is an end without a start.
+    void OnGameStarted(int level);
+    void OnGameFinished(bool levelComplete, float score);
+
+    bool IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }
+    int GetPlayerLaunchCount() const;
+
+    static void Reflect(Fields<QLManager>& f);
+
+protected:
+    void Awake() override;
+
+private:
+    bool _hasGameStarted = false;
+    Ref<AdsManager> _adsManager;
+    Ref<SettingManager> _settingManager;
+    Ref<NoInternetManager> _noInternetManager;
+    Ref<VibrationManager> _vibrationManager;
+    Ref<QLDataManager> _dataManager;
+};
+
+} // namespace th
