@@ -590,7 +590,8 @@ void Renderer::DrawFrame() {
     }
     DrawUi(viewProj, camPos, bend);
 
-    if (present_ && window_) {
+    // An offscreen window shows nothing: the frame target is the picture.
+    if (present_ && window_ && !window_->offscreen()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frame.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);

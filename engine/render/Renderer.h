@@ -16,8 +16,8 @@ class Camera;
 class Mesh;
 class Window;
 
-// Counters of the last Render (draws) and since the renderer started
-// (uploads are per frame too: what the last frame had to send).
+// What the last drawn frame did: its draw calls and what it had to send to
+// the GPU. `frames` counts the frames drawn so far.
 struct RenderStats {
     int drawCalls = 0;         // every glDraw* of the frame (sky, shadows, scene, particles, UI)
     int sceneDrawCalls = 0;    // the camera pass's mesh batches

@@ -128,6 +128,23 @@ TEST_F(SceneRenderTest, TheBendDrawsADistantObjectLowerByTheFormula) {
     EXPECT_NEAR(bent.y, expected.y, 2.0f);
 }
 
+TEST_F(SceneRenderTest, CullingSkipsWhatIsOutOfViewButKeepsWhatTheBendBringsIn) {
+    AddBox({0, 0, 8}, white_.get());      // in view
+    AddBox({0, 0, -8}, white_.get());     // behind the camera
+    AddBox({30, 0, 8}, white_.get());     // far to the side
+    AddBox({0, 40, 60}, white_.get());    // above the view until the bend lowers it
+    Draw();
+    EXPECT_EQ(renderer_->stats().renderersDrawn, 1);
+    auto* bend = scene_->CreateObject("Bend")->AddComponent<CurvedWorldController>();
+    bend->curvatureSize = 10;  // drops the high box by 36, to y 4: in view
+    const auto frame = Draw();
+    EXPECT_EQ(renderer_->stats().renderersDrawn, 2);
+    const glm::vec3 high = camera_->WorldToScreenPoint(CurvedWorldController::Bend({0, 40, 60}, {0, 0, 0}, 10, 0));
+    ASSERT_GT(high.y, kHeight / 2.0f + 5);
+    ASSERT_LT(high.y, kHeight);
+    EXPECT_GT(frame->GetPixel(static_cast<int>(high.x), static_cast<int>(high.y)).r, 0.9f);
+}
+
 TEST_F(SceneRenderTest, SwappingTheMaterialArrayChangesTheDrawnColour) {
     MeshRenderer* r = AddBox({0, 0, 5}, red_.get());
     const glm::ivec2 c{kWidth / 2, kHeight / 2};
