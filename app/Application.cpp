@@ -60,10 +60,9 @@ bool Application::Launch(std::string& error) {
     Random::Global().Seed(options_.seed.value_or(kDefaultSeed));
     Input::Reset();
     const std::string dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir() : options_.dataDir;
-    if (!Prefs::Open(dataDir)) {
-        error = "cannot open the stored preferences in " + dataDir;
-        return false;
-    }
+    // A store that cannot be opened has been reported; play goes on with one
+    // that lasts for this run only.
+    if (!Prefs::Open(dataDir)) Log::Warning("playing without saving: no store could be opened in " + dataDir);
     prefsOpen_ = true;
     const std::string file = options_.ScenePath();
     if (!SceneExists(file)) {

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Drawing.h"
+#include "app/WindowKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
 
@@ -27,6 +28,7 @@ int RunWindowed(const RunOptions& given) {
     options.width = window->drawableWidth();
     options.height = window->drawableHeight();
 
+    WindowKeyboard keyboard(*window);
     Application::InstallInterruptHandlers();
     Application app(options);
     AttachRenderer(app, *window);
