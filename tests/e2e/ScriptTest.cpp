@@ -4,6 +4,8 @@
 //     Tree      inactive, local (1, 0, 0)
 //     Big Rock  local (0, 0, 5)
 #include <cmath>
+#include <fstream>
+#include <utility>
 
 #include "Harness.h"
 
@@ -295,23 +297,75 @@ TEST_F(Script, ErrorsNameTheLine) {
     }
 }
 
-// Clicks and screenshots need the widget toolkit and the renderer; without
-// them each fails with its own clear error, with them on what is wrong.
+// A click needs a widget that is shown; a screenshot a file it can write.
 TEST_F(Script, ClickNeedsAShownWidgetAndScreenshotAWritableFile) {
-    using ::testing::AnyOf;
     const std::string at = scriptPath() + ":1: ";
     const RunResult notWidget = Run("click Probe\n");
     EXPECT_EQ(notWidget.exitCode, 1);
-    EXPECT_THAT(notWidget.err, AnyOf(HasSubstr(at + "click: no widget toolkit in this build"),
-                                     HasSubstr(at + "click: 'Probe' is not shown: Probe is not a widget")));
+    EXPECT_THAT(notWidget.err, HasSubstr(at + "click: 'Probe' is not shown: Probe is not a widget"));
     const RunResult missing = Run("click Nowhere\n");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_THAT(missing.err, AnyOf(HasSubstr(at + "click: no widget toolkit in this build"),
-                                   HasSubstr(at + "click: no object 'Nowhere'")));
+    EXPECT_THAT(missing.err, HasSubstr(at + "click: no object 'Nowhere'"));
     const RunResult shot = Run("screenshot /nonexistent/folder/shot.png\n");
     EXPECT_EQ(shot.exitCode, 1);
     EXPECT_THAT(shot.err, HasSubstr(at + "screenshot: "));
     EXPECT_FALSE(std::filesystem::exists("/nonexistent/folder/shot.png"));
+}
+
+// Width and height from a PNG's header (big-endian, after the signature and
+// the IHDR chunk's length and type).
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+// One script with every command of the language, on the game's own scene:
+// it runs to the end, the click reaches the play button and the screenshot
+// is the screen's size.
+TEST_F(Script, EveryCommandInOneScriptOnTheMainScene) {
+    const std::string main = std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json";
+    const std::string shot = (dir() / "shot.png").string();
+    WriteFile(scriptPath(), "frames 3\n"
+                            "wait 0.05\n"
+                            // Touches on the open middle of the home screen, away from its buttons.
+                            "touch down 7 500 1300\n"
+                            "touch move 7 550 1320\n"
+                            "touch up 7\n"
+                            "tap 600 1400\n"
+                            "drag 400 1200 800 1200 0.1\n"
+                            "pinch 624 1400 200 500 0.1\n"
+                            "key space\n"
+                            "click MenuHome/bPlay\n"
+                            "frames 2\n"
+                            "dump Game\n"
+                            "call Game Game.Win\n"
+                            "pause\n"
+                            "resume\n"
+                            "prefs\n"
+                            "screenshot " + shot + "\n"
+                            "dump\n"
+                            "restart\n"
+                            "frames 1\n"
+                            "dump Game\n"
+                            "quit\n");
+    RunSpec spec;
+    spec.args = {"--headless", "--data-dir", dataDir(), "--scene", main, "--script", scriptPath()};
+    const RunResult r = RunBinary(spec);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<Json> lines = r.Lines();
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(FieldsOf(lines[0], "Game")["_state"], "Playing");
+    EXPECT_EQ(lines[1]["LEVEL1"], 2) << "the win raised the stored level";
+    EXPECT_TRUE(lines[2].is_array());
+    EXPECT_EQ(FieldsOf(lines[3], "Game")["_state"], "Home") << "a restart starts on the home screen";
+    EXPECT_EQ(PngSize(shot), std::make_pair(1248, 2688));
+
+    WriteFile(scriptPath(), "frames 1\ncrash\nquit\n");
+    EXPECT_EQ(RunBinary(spec).exitCode, 86);
 }
 
 TEST_F(Script, AMalformedLineFailsBeforeAnythingRuns) {
