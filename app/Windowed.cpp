@@ -6,7 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Drawing.h"
-#include "app/WindowKeyboard.h"
+#include "engine/render/WindowKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
 

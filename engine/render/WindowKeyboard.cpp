@@ -1,7 +1,8 @@
-#include "app/WindowKeyboard.h"
+#include "engine/render/WindowKeyboard.h"
 
 #include <string>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace th {
@@ -26,7 +27,8 @@ bool WindowKeyboard::Show(const KeyboardRequest&) {
 void WindowKeyboard::Hide() { window_.StopTextInput(); }
 
 void WindowKeyboard::Poll() {
-    if (!visible()) return;
+    if (!visible() || lastPolledFrame_ == Time::frameCount()) return;
+    lastPolledFrame_ = Time::frameCount();
     if (Input::GetKeyDown(Key::Escape)) {
         Cancel();
     } else if (Input::GetKeyDown(Key::Enter)) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/device/OnScreenKeyboard.h"
 #include "engine/render/Window.h"
 
@@ -20,6 +22,8 @@ protected:
 
 private:
     Window& window_;
+    // Keys are read once a frame, however often the status is asked.
+    std::uint64_t lastPolledFrame_ = ~std::uint64_t{0};
 };
 
 } // namespace th
