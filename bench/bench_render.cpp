@@ -3,6 +3,8 @@
 // draw calls. Real time includes glFinish, so llvmpipe's drawing counts.
 #include <benchmark/benchmark.h>
 
+#include "bench/Ratios.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -85,52 +87,35 @@ void BM_SceneFrameWithRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFrameWithRenderer)->Arg(1)->Arg(4)->ArgName("msaa")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realMs, cpuMs;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            // Adjusted times are in the run's unit; to milliseconds.
-            const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            realMs[r.benchmark_name()] = r.GetAdjustedRealTime() * toMs;
-            cpuMs[r.benchmark_name()] = r.GetAdjustedCPUTime() * toMs;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     th::Log::SetMinLevel(th::LogLevel::Warning);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto find = [&](const std::string& prefix, bool cpu = false) -> double {
-        for (const auto& [name, ms] : cpu ? reporter.cpuMs : reporter.realMs) {
-            if (name.rfind(prefix, 0) == 0) return ms;
+    const int status = th::bench::RunBenchmarks(
+        argc, argv,
+        [](const th::bench::TimesReporter& t) {
+        auto find = [&](const std::string& name, bool cpu = false) { return cpu ? t.CpuMs(name) : t.RealMs(name); };
+        const double sim = find("BM_SceneFrameWithoutRenderer");
+        const double drawn1 = find("BM_SceneFrameWithRenderer/msaa:1");
+        const double drawn4 = find("BM_SceneFrameWithRenderer/msaa:4");
+        if (sim > 0) {
+            std::printf("\nIsland scene at %d x %d: frame without renderer %.4f ms; with renderer %.2f ms (msaa 1), %.2f ms "
+                        "(msaa 4) wall clock, %.2f / %.2f ms on the main thread; ratio %.0fx / %.0fx\n",
+                        th::Screen::kReferenceWidth, th::Screen::kReferenceHeight, sim, drawn1, drawn4,
+                        find("BM_SceneFrameWithRenderer/msaa:1", true), find("BM_SceneFrameWithRenderer/msaa:4", true),
+                        drawn1 / sim, drawn4 / sim);
         }
-        return 0;
-    };
-    const double sim = find("BM_SceneFrameWithoutRenderer");
-    const double drawn1 = find("BM_SceneFrameWithRenderer/msaa:1");
-    const double drawn4 = find("BM_SceneFrameWithRenderer/msaa:4");
-    if (sim > 0) {
-        std::printf("\nIsland scene at %d x %d: frame without renderer %.4f ms; with renderer %.2f ms (msaa 1), %.2f ms "
-                    "(msaa 4) wall clock, %.2f / %.2f ms on the main thread; ratio %.0fx / %.0fx\n",
-                    th::Screen::kReferenceWidth, th::Screen::kReferenceHeight, sim, drawn1, drawn4,
-                    find("BM_SceneFrameWithRenderer/msaa:1", true), find("BM_SceneFrameWithRenderer/msaa:4", true),
-                    drawn1 / sim, drawn4 / sim);
-    }
-    if (GetWorld().renderer) {
-        const th::RenderStats& s = GetWorld().renderer->stats();
-        std::printf("draw calls per frame: %d (scene %d, shadow %d, particles %d, ui %d) for %d renderers\n", s.drawCalls,
-                    s.sceneDrawCalls, s.shadowDrawCalls, s.particleDrawCalls, s.uiDrawCalls, s.renderersDrawn);
-    }
+        if (GetWorld().renderer) {
+            const th::RenderStats& s = GetWorld().renderer->stats();
+            std::printf("draw calls per frame: %d (scene %d, shadow %d, particles %d, ui %d) for %d renderers\n", s.drawCalls,
+                        s.sceneDrawCalls, s.shadowDrawCalls, s.particleDrawCalls, s.uiDrawCalls, s.renderersDrawn);
+        }
+        },
+        false);
     // The scenes go before the window that holds their GL context.
     GetWorld().drawn.reset();
     GetWorld().plain.reset();
     GetWorld().window.reset();
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

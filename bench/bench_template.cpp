@@ -3,6 +3,8 @@
 // Prints the ratio copy / by-hand at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench/Ratios.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -140,31 +142,16 @@ void BM_CopyTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTemplate);
 
-// Keeps each run's time per iteration so main can print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 } // namespace th::bench
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    th::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& t = reporter.perIteration;
-    if (t.count("BM_CopyTemplate") && t.count("BM_BuildByHand") && t.at("BM_BuildByHand") > 0) {
-        std::printf("template copy / by hand: %.2f\n", t.at("BM_CopyTemplate") / t.at("BM_BuildByHand"));
-    }
-    benchmark::Shutdown();
-    return 0;
+    return th::bench::RunBenchmarks(
+        argc, argv,
+        [](const th::bench::TimesReporter& t) {
+            if (const double r = t.Ratio("BM_CopyTemplate", "BM_BuildByHand"); r > 0)
+                std::printf("template copy / by hand: %.2f\n", r);
+        },
+        false);
 }

@@ -2,6 +2,8 @@
 // lerps written to the same transforms. Prints the ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include "bench/Ratios.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -79,29 +81,15 @@ void BM_DirectLerpBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectLerpBaseline)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs) {
-            if (!r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto tween = reporter.times.find("BM_TweenStep");
-    const auto base = reporter.times.find("BM_DirectLerpBaseline");
-    if (tween != reporter.times.end() && base != reporter.times.end() && base->second > 0) {
-        std::printf("tween step / direct lerp: %.2f\n", tween->second / base->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return th::bench::RunBenchmarks(
+        argc, argv,
+        [](const th::bench::TimesReporter& t) {
+            if (const double r = t.Ratio("BM_TweenStep", "BM_DirectLerpBaseline"); r > 0)
+                std::printf("tween step / direct lerp: %.2f\n", r);
+        },
+        false);
 }
