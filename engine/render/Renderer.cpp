@@ -1170,6 +1170,35 @@ bool Renderer::ReadPixels(Texture& out) {
     return true;
 }
 
+bool Renderer::ReadTexture(const Texture& texture, Texture& out) {
+    const std::string what = texture.name().empty() ? std::string("a texture") : "the texture " + texture.name();
+    if (!SDL_GL_GetCurrentContext()) {
+        Log::Error("Renderer: cannot read " + what + ": no GL context is current");
+        return false;
+    }
+    const DriverAllocations driver;
+    if (!texture.glName || !glIsTexture(texture.glName)) {
+        Log::Error("Renderer: cannot read " + what + ": it was never sent to the GPU");
+        return false;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture.glName);
+    // The GPU copy keeps the size of its last upload, whatever the CPU side says now.
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    out.Resize(w, h);
+    if (w > 0 && h > 0) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels32().data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    out.SetReadable(true);
+    out.Apply();
+    return true;
+}
+
 bool Renderer::SaveScreenshot(const std::string& file) {
     Texture shot;
     if (!ReadPixels(shot)) return false;

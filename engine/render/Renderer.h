@@ -71,6 +71,12 @@ public:
     bool ReadPixels(Texture& out);
     // ReadPixels then PNG; false with the error logged on failure.
     bool SaveScreenshot(const std::string& file);
+    // The pixels the GPU holds for `texture` (what draws show; for an
+    // unreadable texture, all there is), read into `out` at the size they
+    // were uploaded with; `out` ends readable and marked for upload. Needs
+    // the GL context that drew the texture to be current. False with the
+    // error logged when there is no context or the texture was never sent.
+    static bool ReadTexture(const Texture& texture, Texture& out);
 
     const RenderStats& stats() const { return stats_; }
     Scene& scene() const { return *scene_; }

@@ -8,7 +8,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Reflect.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/util/QlRendererExtensions.h"
 
 namespace th {
 
@@ -31,6 +38,13 @@ void CollectRec(const SceneObject& obj, std::string_view n, std::vector<SceneObj
             out.push_back(&c->object());
         else
             CollectRec(c->object(), n, out);
+    }
+}
+// `obj`, then depth first every descendant whose chain up to `obj` is active.
+template <class F> void ForSelfAndActiveDescendants(SceneObject& obj, F& f) {
+    f(obj);
+    for (Transform* c : obj.transform().children()) {
+        if (c->object().activeSelf()) ForSelfAndActiveDescendants(c->object(), f);
     }
 }
 } // namespace
@@ -72,6 +86,49 @@ SceneObject* QlSceneObjectExtensions::AddSceneObject(SceneObject& obj, std::stri
     SceneObject* o = obj.scene()->CreateObject(std::move(n));
     o->transform().SetParent(&obj.transform(), true);
     return o;
+}
+
+SceneObject* QlSceneObjectExtensions::AddSceneObjectRT(SceneObject& obj, std::string n, float x, float y) {
+    SceneObject* o = obj.scene()->CreateObject(std::move(n));
+    auto* rect = o->AddComponent<RectTransform>();
+    o->transform().SetParent(&obj.transform(), true);
+    // Sized (and so laid out once) before the move, so the layout takes the
+    // zeroed position as the widget's own rather than putting it back.
+    rect->SetSizeDelta({x, y});
+    o->transform().SetLocalPosition(glm::vec3(0.0f));
+    o->transform().SetLocalScale(glm::vec3(1.0f));
+    return o;
+}
+
+void QlSceneObjectExtensions::ChangeAllMaterial(SceneObject& obj, Material* mat) {
+    auto change = [mat](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()))
+                QlRendererExtensions::ChangeAllMaterial(*r, mat);
+        }
+    };
+    ForSelfAndActiveDescendants(obj, change);
+}
+
+void QlSceneObjectExtensions::FadeAll(SceneObject& obj, float fade, float time) {
+    // Gathered first: completing a tween calls back into game code, which may
+    // change the hierarchy or destroy widgets.
+    std::vector<Ref<Graphic>> widgets;
+    auto gather = [&widgets](SceneObject& o) {
+        for (const auto& c : o.components()) {
+            if (dynamic_cast<Image*>(c.get()) || dynamic_cast<Text*>(c.get()))
+                widgets.emplace_back(static_cast<Graphic*>(c.get()));
+        }
+    };
+    ForSelfAndActiveDescendants(obj, gather);
+    for (const Ref<Graphic>& ref : widgets) {
+        Graphic* g = ref.Get();
+        if (!g) continue;
+        Tween::KillAll(g, true);
+        if (!ref) continue;
+        Tween::To(
+            g, [g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, fade, time);
+    }
 }
 
 void QlSceneObjectExtensions::SetLayerRec(SceneObject& obj, int layer) {

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/render/Material.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
@@ -40,8 +41,27 @@ struct QlSceneObjectExtensions {
         return o->AddComponent<T>();
     }
 
+    // A new widget object named `n`: a RectTransform on it, made a child of
+    // `obj` keeping its world placement (so its world rotation stays the
+    // identity), then local position zero, local scale one and sizeDelta
+    // (x, y), which with the default point anchors is its size.
+    static SceneObject* AddSceneObjectRT(SceneObject& obj, std::string n, float x, float y);
+
     // The layer of `obj` and of all its descendants.
     static void SetLayerRec(SceneObject& obj, int layer);
+
+    // The two below reach `obj` itself and the descendants that are active
+    // below it: an inactive child keeps its whole subtree out. Whether `obj`
+    // is active does not matter, so a hidden panel can be prepared before it
+    // is shown. Disabled components count.
+
+    // Every slot of every mesh renderer gets `mat`.
+    static void ChangeAllMaterial(SceneObject& obj, Material* mat);
+    // Every Image and Text, each once: its running tweens killed and
+    // completed (they land on their end values and call back), then its
+    // colour's alpha tweened to `fade` over `time` seconds with the default
+    // ease. The fades die with their widgets.
+    static void FadeAll(SceneObject& obj, float fade, float time);
 
 private:
     // The registered type name, else the C++ name without its namespaces.

@@ -5,7 +5,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/tween/Tween.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/util/QlSceneObjectExtensions.h"
 
 namespace th {
@@ -134,6 +142,159 @@ TEST_F(QlSceneObjectExtensionsTest, SetLayerRecReachesEveryDescendant) {
         EXPECT_EQ(o->layer(), 5) << o->Path();
     for (SceneObject* o : {root, b, bN})
         EXPECT_EQ(o->layer(), 0) << o->Path();
+}
+
+TEST_F(QlSceneObjectExtensionsTest, AddSceneObjectRTSitsAtItsParentsOriginAtItsParentsScale) {
+    b->transform().SetPosition({5, 6, 7});
+    b->transform().SetEulerAngles({0, 90, 30});
+    b->transform().SetLocalScale(glm::vec3(2));
+    SceneObject* w = X::AddSceneObjectRT(*b, "Panel", 300, 120);
+    EXPECT_EQ(w->name(), "Panel");
+    EXPECT_EQ(w->transform().parent(), &b->transform());
+    auto* rect = w->GetComponent<RectTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->sizeDelta(), glm::vec2(300, 120));
+    EXPECT_EQ(w->transform().localPosition(), glm::vec3(0));
+    EXPECT_EQ(w->transform().localScale(), glm::vec3(1));
+    EXPECT_TRUE(Math::Approximately(w->transform().position(), glm::vec3(5, 6, 7)));
+    EXPECT_TRUE(Math::Approximately(w->transform().lossyScale(), glm::vec3(2)));
+    // The rotation is what keeping the world placement left: none in the world.
+    EXPECT_NEAR(Math::Angle(w->transform().rotation(), glm::quat(1, 0, 0, 0)), 0, 0.01f);
+}
+
+TEST_F(QlSceneObjectExtensionsTest, AddSceneObjectRTUnderAWidgetStaysWhereItWasPut) {
+    SceneObject* panel = scene.CreateObject("Panel");
+    auto* panelRect = panel->AddComponent<RectTransform>();
+    panelRect->SetSizeDelta({400, 200});
+    panelRect->SetPivot({0, 0}); // the child's anchor point is off the parent's origin
+    SceneObject* icon = X::AddSceneObjectRT(*panel, "Icon", 50, 40);
+    auto* rect = icon->GetComponent<RectTransform>();
+    rect->SyncUp(); // a layout pass
+    EXPECT_EQ(icon->transform().localPosition(), glm::vec3(0));
+    EXPECT_EQ(rect->rect().size(), glm::vec2(50, 40));
+}
+
+// root          renderer, 2 slots
+//   on          renderer, 3 slots
+//     deep      renderer
+//   off         (inactive) renderer
+//     under     renderer (active itself, hidden by off)
+TEST(QlSceneObjectExtensionsMaterialTest, ChangeAllMaterialFillsEverySlotOfTheActivePart) {
+    Scene scene;
+    auto grass = Material::Create(Material::Kind::Lit, Color(0, 1, 0));
+    auto stone = Material::Create(Material::Kind::Lit, Color(0.5f, 0.5f, 0.5f));
+    auto ghost = Material::Create(Material::Kind::Transparent, Color(1, 1, 1, 0.5f));
+    auto renderer = [&](SceneObject* o, int slots) {
+        auto* r = o->AddComponent<MeshRenderer>();
+        r->materials.assign(static_cast<std::size_t>(slots), Ref<Material>(grass.get()));
+        return r;
+    };
+    SceneObject* root = scene.CreateObject("root");
+    SceneObject* on = scene.CreateObject("on", root);
+    SceneObject* deep = scene.CreateObject("deep", on);
+    SceneObject* off = scene.CreateObject("off", root);
+    SceneObject* under = scene.CreateObject("under", off);
+    MeshRenderer* reached[] = {renderer(root, 2), renderer(on, 3), renderer(deep, 1)};
+    MeshRenderer* hidden[] = {renderer(off, 1), renderer(under, 2)};
+    off->SetActive(false);
+
+    X::ChangeAllMaterial(*root, stone.get());
+    for (MeshRenderer* r : reached) {
+        for (const Ref<Material>& m : r->materials)
+            EXPECT_EQ(m.Get(), stone.get()) << r->object().Path();
+    }
+    for (MeshRenderer* r : hidden) {
+        for (const Ref<Material>& m : r->materials)
+            EXPECT_EQ(m.Get(), grass.get()) << r->object().Path();
+    }
+
+    // An inactive root is still reached, with what is active below it.
+    root->SetActive(false);
+    X::ChangeAllMaterial(*root, ghost.get());
+    for (MeshRenderer* r : reached)
+        EXPECT_EQ(r->materials.back().Get(), ghost.get()) << r->object().Path();
+    for (MeshRenderer* r : hidden)
+        EXPECT_EQ(r->materials.back().Get(), grass.get()) << r->object().Path();
+}
+
+// root          Image, with a colour tween running
+//   label       Image and Text, the text with an alpha tween running
+//     caption   Text
+//   hidden      (inactive)
+//     icon      Image
+class QlSceneObjectExtensionsFadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Time::SetTimeScale(1);
+        root = scene.CreateObject("root");
+        rootImage = root->AddComponent<Image>();
+        SceneObject* label = scene.CreateObject("label", root);
+        labelImage = label->AddComponent<Image>();
+        labelText = label->AddComponent<Text>();
+        caption = scene.CreateObject("caption", label)->AddComponent<Text>();
+        SceneObject* hidden = scene.CreateObject("hidden", root);
+        icon = scene.CreateObject("icon", hidden)->AddComponent<Image>();
+        hidden->SetActive(false);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            scene.Frame(0.25f);
+    }
+    std::size_t ActiveTweens() { return TweenSystem::Of(scene).ActiveCount(); }
+
+    Scene scene;
+    SceneObject* root = nullptr;
+    Image* rootImage = nullptr;
+    Image* labelImage = nullptr;
+    Text* labelText = nullptr;
+    Text* caption = nullptr;
+    Image* icon = nullptr;
+};
+
+TEST_F(QlSceneObjectExtensionsFadeTest, RunningTweensCompleteThenEachWidgetFadesOnce) {
+    int colourDone = 0;
+    Tween::To(
+        rootImage, [this] { return rootImage->color(); }, [this](const Color& c) { rootImage->SetColor(c); },
+        Color(1, 0, 0, 1), 2)
+        .OnComplete([&] { ++colourDone; });
+    Tween::To(
+        labelText, [this] { return labelText->alpha(); }, [this](float a) { labelText->SetAlpha(a); }, 0.0f,
+        2);
+    Frames(1);
+    ASSERT_EQ(ActiveTweens(), 2u);
+
+    X::FadeAll(*root, 0.2f, 1);
+    // The running tweens landed on their ends and called back.
+    EXPECT_EQ(colourDone, 1);
+    EXPECT_EQ(rootImage->color(), Color(1, 0, 0, 1));
+    EXPECT_EQ(labelText->alpha(), 0.0f);
+    // One fade per widget: root's image, label's image and text, caption.
+    EXPECT_EQ(ActiveTweens(), 4u);
+
+    Frames(2); // half way, default ease: OutQuad(0.5) = 0.75
+    EXPECT_FLOAT_EQ(rootImage->alpha(), 1 - 0.8f * 0.75f);
+    EXPECT_FLOAT_EQ(labelImage->alpha(), 1 - 0.8f * 0.75f);
+    EXPECT_FLOAT_EQ(caption->alpha(), 1 - 0.8f * 0.75f);
+    EXPECT_FLOAT_EQ(labelText->alpha(), 0.2f * 0.75f); // from where its own tween left it
+    Frames(2);
+    for (const Graphic* g : std::initializer_list<const Graphic*>{rootImage, labelImage, labelText, caption})
+        EXPECT_EQ(g->alpha(), 0.2f) << g->object().Path();
+    EXPECT_EQ(rootImage->color().r, 1.0f) << "only the alpha fades";
+    EXPECT_EQ(ActiveTweens(), 0u);
+
+    EXPECT_EQ(icon->alpha(), 1.0f) << "under an inactive object";
+    EXPECT_FALSE(Tween::IsTweening(icon));
+}
+
+TEST_F(QlSceneObjectExtensionsFadeTest, AWidgetDestroyedByACompletionIsSkipped) {
+    Tween::To(
+        rootImage, [this] { return rootImage->alpha(); }, [this](float a) { rootImage->SetAlpha(a); }, 0.5f,
+        1)
+        .OnComplete([this] { scene.DestroyImmediate(caption); });
+    X::FadeAll(*root, 0, 1);
+    EXPECT_EQ(ActiveTweens(), 3u); // root's image, label's image and text
+    Frames(4);
+    EXPECT_EQ(labelText->alpha(), 0.0f);
 }
 
 } // namespace
