@@ -49,7 +49,9 @@ TEST_F(Options, ASignalClosesTheAppWithItsQuitHandlers) {
         for (int i = 0; i < 2000 && !std::filesystem::exists(db); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Then the scene loads and frames run (unpaced headless); leave room
+        // for a slow sanitizer build before the signal.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(pid, SIGTERM);
     };
     const RunResult r = RunBinary(spec);
