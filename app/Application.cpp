@@ -22,7 +22,9 @@ constexpr std::uint32_t kDefaultSeed = 5489u;
 
 volatile std::sig_atomic_t g_interrupt = 0;
 
-extern "C" void OnInterrupt(int signal) { g_interrupt = signal; }
+extern "C" void OnInterrupt(int signal) {
+    g_interrupt = signal;
+}
 
 // A file path, or an asset path under the root ("scenes/Main").
 bool SceneExists(const std::string& file) {
@@ -38,16 +40,22 @@ bool SceneExists(const std::string& file) {
 
 Application::Application(const RunOptions& options) : options_(options) {}
 
-Application::~Application() { Quit(); }
+Application::~Application() {
+    Quit();
+}
 
 void Application::InstallInterruptHandlers() {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 }
 
-int Application::interruptSignal() { return g_interrupt; }
+int Application::interruptSignal() {
+    return g_interrupt;
+}
 
-void Application::OnSceneCreated(std::function<void(Scene&)> setup) { sceneSetups_.push_back(std::move(setup)); }
+void Application::OnSceneCreated(std::function<void(Scene&)> setup) {
+    sceneSetups_.push_back(std::move(setup));
+}
 
 bool Application::Start(std::string& error) {
     Screen::SetSize(options_.width, options_.height);
@@ -72,7 +80,8 @@ bool Application::Launch(std::string& error) {
     scene_ = std::make_unique<Scene>();
     scene_->AddSystem(std::make_unique<InputSystem>());
     scene_->AddSystem(std::make_unique<PrefsDispatch>());
-    for (const auto& setup : sceneSetups_) setup(*scene_);
+    for (const auto& setup : sceneSetups_)
+        setup(*scene_);
     // A malformed scene logs its errors and runs with what could be built,
     // as the game does with bad data.
     if (!LoadScene(*scene_, file)) Log::Warning("the scene " + file + " did not load cleanly; running what was built");
@@ -87,9 +96,13 @@ void Application::Pause(bool paused) {
     if (scene_ && !scene_->isQuitting()) scene_->Pause(paused);
 }
 
-bool Application::paused() const { return scene_ && scene_->isPaused(); }
+bool Application::paused() const {
+    return scene_ && scene_->isPaused();
+}
 
-bool Application::sceneQuit() const { return scene_ && scene_->isQuitting(); }
+bool Application::sceneQuit() const {
+    return scene_ && scene_->isQuitting();
+}
 
 void Application::Quit() {
     if (scene_) {

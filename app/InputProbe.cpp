@@ -17,11 +17,16 @@ TH_REGISTER_TYPE(InputProbe, void)
 namespace {
 const char* PhaseName(TouchPhase p) {
     switch (p) {
-    case TouchPhase::Began: return "Began";
-    case TouchPhase::Moved: return "Moved";
-    case TouchPhase::Stationary: return "Stationary";
-    case TouchPhase::Ended: return "Ended";
-    case TouchPhase::Canceled: return "Canceled";
+    case TouchPhase::Began:
+        return "Began";
+    case TouchPhase::Moved:
+        return "Moved";
+    case TouchPhase::Stationary:
+        return "Stationary";
+    case TouchPhase::Ended:
+        return "Ended";
+    case TouchPhase::Canceled:
+        return "Canceled";
     }
     return "";
 }
@@ -56,7 +61,9 @@ void InputProbe::Reflect(Fields<InputProbe>& f) {
         .Operation("Mark", &InputProbe::Mark);
 }
 
-void InputProbe::Awake() { randomAtStart = Random::Global().Value(); }
+void InputProbe::Awake() {
+    randomAtStart = Random::Global().Value();
+}
 
 void InputProbe::Update() {
     ++frames;
@@ -73,9 +80,12 @@ void InputProbe::Update() {
     if (count > maxTouchCount) maxTouchCount = count;
     for (const Touch& t : touches) {
         if (t.phase == TouchPhase::Stationary) continue;
-        if (t.phase == TouchPhase::Began) ++began;
-        else if (t.phase == TouchPhase::Moved) ++moved;
-        else ++ended;
+        if (t.phase == TouchPhase::Began)
+            ++began;
+        else if (t.phase == TouchPhase::Moved)
+            ++moved;
+        else
+            ++ended;
         lastFinger = t.fingerId;
         lastPhase = PhaseName(t.phase);
         position = t.position;

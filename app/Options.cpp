@@ -6,8 +6,7 @@
 namespace th {
 namespace {
 
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
+template <class T> bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
@@ -26,9 +25,13 @@ bool ParseSize(std::string_view text, int& width, int& height) {
 
 } // namespace
 
-std::string RunOptions::AssetsRoot() const { return assetsDir.empty() ? std::string(TH_ASSETS_DIR) : assetsDir; }
+std::string RunOptions::AssetsRoot() const {
+    return assetsDir.empty() ? std::string(TH_ASSETS_DIR) : assetsDir;
+}
 
-std::string RunOptions::ScenePath() const { return scene.empty() ? AssetsRoot() + "/scenes/Main.json" : scene; }
+std::string RunOptions::ScenePath() const {
+    return scene.empty() ? AssetsRoot() + "/scenes/Main.json" : scene;
+}
 
 const char* UsageText() {
     return "usage: timberholm [--headless] [options]\n"

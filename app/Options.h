@@ -7,8 +7,8 @@ namespace th {
 
 // Exit codes of the timberholm executable.
 constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;  // a script error, a scene that cannot be loaded
-constexpr int kExitUsage = 2;    // a bad command line
+constexpr int kExitFailure = 1; // a script error, a scene that cannot be loaded
+constexpr int kExitUsage = 2;   // a bad command line
 // The script's `crash`: the process ends at once, as if killed. Distinct from
 // every other code so tests can tell a simulated crash from a failure.
 constexpr int kExitCrash = 86;
@@ -19,17 +19,17 @@ constexpr int kExitSignalBase = 128;
 struct RunOptions {
     bool headless = false;
     bool help = false;
-    std::string scene;       // empty: <assets>/scenes/Main.json
-    std::string assetsDir;   // the assets root; empty: the build's assets folder
-    std::string dataDir;     // stored preferences; empty: the user's data folder
+    std::string scene;     // empty: <assets>/scenes/Main.json
+    std::string assetsDir; // the assets root; empty: the build's assets folder
+    std::string dataDir;   // stored preferences; empty: the user's data folder
     int width = 1248;
     int height = 2688;
-    bool sizeGiven = false;  // --size was on the command line
+    bool sizeGiven = false; // --size was on the command line
     int fps = 60;
     std::optional<std::uint32_t> seed;
     std::string script;
-    std::optional<std::uint64_t> frames;  // headless without a script: stop after this many
-    std::optional<bool> reachable;        // --online / --offline
+    std::optional<std::uint64_t> frames; // headless without a script: stop after this many
+    std::optional<bool> reachable;       // --online / --offline
 
     float FrameDuration() const { return 1.0f / static_cast<float>(fps); }
     std::string ScenePath() const;

@@ -14,8 +14,7 @@ bool ParseDouble(const std::string& text, double& out) {
     return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
 }
 
-template <class T>
-bool ParseWhole(const std::string& text, T& out) {
+template <class T> bool ParseWhole(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty();
@@ -23,11 +22,11 @@ bool ParseWhole(const std::string& text, T& out) {
 
 // Argument kinds of a command's signature.
 enum class Arg {
-    Count,     // a whole number of frames, 0 or more
-    Finger,    // a finger id, 0 or more
-    Coord,     // a pixel coordinate
-    Distance,  // pixels, 0 or more
-    Seconds,   // 0 or more
+    Count,    // a whole number of frames, 0 or more
+    Finger,   // a finger id, 0 or more
+    Coord,    // a pixel coordinate
+    Distance, // pixels, 0 or more
+    Seconds,  // 0 or more
     KeyName,
     Path,      // an object path
     Operation, // TYPE.OPERATION
@@ -35,7 +34,7 @@ enum class Arg {
 };
 
 struct Signature {
-    const char* name;  // as written, "touch down" for the two-word ones
+    const char* name; // as written, "touch down" for the two-word ones
     ScriptCommand::Op op;
     std::vector<Arg> args;
     const char* usage;
@@ -52,7 +51,10 @@ const std::vector<Signature>& Signatures() {
         {"touch up", Op::TouchUp, {Arg::Finger}, "touch up ID"},
         {"tap", Op::Tap, {Arg::Coord, Arg::Coord}, "tap X Y"},
         {"drag", Op::Drag, {Arg::Coord, Arg::Coord, Arg::Coord, Arg::Coord, Arg::Seconds}, "drag X1 Y1 X2 Y2 SECONDS"},
-        {"pinch", Op::Pinch, {Arg::Coord, Arg::Coord, Arg::Distance, Arg::Distance, Arg::Seconds}, "pinch X Y D1 D2 SECONDS"},
+        {"pinch",
+         Op::Pinch,
+         {Arg::Coord, Arg::Coord, Arg::Distance, Arg::Distance, Arg::Seconds},
+         "pinch X Y D1 D2 SECONDS"},
         {"key", Op::KeyPress, {Arg::KeyName}, "key NAME"},
         {"click", Op::Click, {Arg::Path}, "click PATH"},
         {"call", Op::Call, {Arg::Path, Arg::Operation}, "call PATH TYPE.OPERATION"},
@@ -92,7 +94,8 @@ bool ReadArg(Arg kind, const std::string& word, ScriptCommand& c, int& numberInd
             return false;
         }
         if (kind != Arg::Coord && v < 0) {
-            error = std::string(kind == Arg::Seconds ? "seconds" : "a distance") + " cannot be negative, got '" + word + "'";
+            error = std::string(kind == Arg::Seconds ? "seconds" : "a distance") + " cannot be negative, got '" + word +
+                    "'";
             return false;
         }
         c.number[numberIndex++] = v;
@@ -202,8 +205,8 @@ bool ParseScript(std::string_view text, std::string file, Script& script, std::s
         const std::size_t needed = sig->args.size();
         if (given > needed || (given < needed && !(sig->lastOptional && given + 1 == needed))) {
             return fail(std::string(sig->name) + " takes " + std::to_string(needed) +
-                        (sig->lastOptional ? " optional" : "") + (needed == 1 ? " argument" : " arguments") +
-                        ", got " + std::to_string(given) + " (usage: " + sig->usage + ")");
+                        (sig->lastOptional ? " optional" : "") + (needed == 1 ? " argument" : " arguments") + ", got " +
+                        std::to_string(given) + " (usage: " + sig->usage + ")");
         }
         ScriptCommand c;
         c.op = sig->op;

@@ -42,24 +42,39 @@ namespace th {
 // One line of an automation script, parsed.
 struct ScriptCommand {
     enum class Op {
-        Frames, Wait,
-        TouchDown, TouchMove, TouchUp, Tap, Drag, Pinch, KeyPress, Click,
-        Call, Pause, Resume, Quit, Crash, Restart,
-        Dump, Prefs, Screenshot,
+        Frames,
+        Wait,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Tap,
+        Drag,
+        Pinch,
+        KeyPress,
+        Click,
+        Call,
+        Pause,
+        Resume,
+        Quit,
+        Crash,
+        Restart,
+        Dump,
+        Prefs,
+        Screenshot,
     };
     Op op = Op::Frames;
     int line = 0;
-    std::uint64_t count = 0;   // frames N
-    int finger = 0;            // touch ...
-    double number[5] = {};     // coordinates, distances, seconds in command order
-    Key key = Key::Unknown;    // key NAME
-    std::string path;          // click, call, dump (empty: the whole scene); screenshot's file
-    std::string type;          // call TYPE.OPERATION
+    std::uint64_t count = 0; // frames N
+    int finger = 0;          // touch ...
+    double number[5] = {};   // coordinates, distances, seconds in command order
+    Key key = Key::Unknown;  // key NAME
+    std::string path;        // click, call, dump (empty: the whole scene); screenshot's file
+    std::string type;        // call TYPE.OPERATION
     std::string operation;
 };
 
 struct Script {
-    std::string file;  // as named on the command line; errors start with it
+    std::string file; // as named on the command line; errors start with it
     std::vector<ScriptCommand> commands;
 };
 

@@ -31,15 +31,23 @@ Json PrefsJson() {
     Json out = Json::object();
     for (const Prefs::Entry& e : Prefs::All()) {
         switch (e.kind) {
-        case Prefs::Kind::Int: out[e.key] = e.intValue; break;
-        case Prefs::Kind::Float: out[e.key] = detail::FloatJson(e.floatValue); break;  // 0.1f prints as 0.1
-        case Prefs::Kind::String: out[e.key] = e.stringValue; break;
+        case Prefs::Kind::Int:
+            out[e.key] = e.intValue;
+            break;
+        case Prefs::Kind::Float:
+            out[e.key] = detail::FloatJson(e.floatValue);
+            break; // 0.1f prints as 0.1
+        case Prefs::Kind::String:
+            out[e.key] = e.stringValue;
+            break;
         }
     }
     return out;
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 } // namespace
 
@@ -89,11 +97,14 @@ bool ScriptRunner::IsDown(int finger) const {
 
 int ScriptRunner::FreeFinger() const {
     int f = 0;
-    while (IsDown(f)) ++f;
+    while (IsDown(f))
+        ++f;
     return f;
 }
 
-void ScriptRunner::Release(int finger) { std::erase(fingers_, finger); }
+void ScriptRunner::Release(int finger) {
+    std::erase(fingers_, finger);
+}
 
 ScriptRunner::Flow ScriptRunner::Tap(float x, float y) {
     const int f = FreeFinger();
@@ -115,8 +126,10 @@ ScriptRunner::Flow ScriptRunner::Execute(const ScriptCommand& c, std::string& er
     Scene& scene = app_.scene();
 
     switch (c.op) {
-    case Op::Frames: return frames(c.count);
-    case Op::Wait: return frames(FramesFor(c.number[0]));
+    case Op::Frames:
+        return frames(c.count);
+    case Op::Wait:
+        return frames(FramesFor(c.number[0]));
 
     case Op::TouchDown:
         if (IsDown(c.finger)) return fail("touch down: finger " + std::to_string(c.finger) + " is already down");
@@ -133,7 +146,8 @@ ScriptRunner::Flow ScriptRunner::Execute(const ScriptCommand& c, std::string& er
         Input::TouchUp(c.finger);
         return Flow::Next;
 
-    case Op::Tap: return Tap(n(0), n(1));
+    case Op::Tap:
+        return Tap(n(0), n(1));
 
     case Op::Drag: {
         // Down and a frame; one move a frame over the duration, the last at
@@ -157,7 +171,8 @@ ScriptRunner::Flow ScriptRunner::Execute(const ScriptCommand& c, std::string& er
         // going from D1 to D2 the same way a drag moves.
         const int a = FreeFinger();
         int b = a + 1;
-        while (IsDown(b)) ++b;
+        while (IsDown(b))
+            ++b;
         const glm::vec2 centre{n(0), n(1)};
         const float d1 = n(2), d2 = n(3);
         auto place = [&](float d, bool down) {
@@ -256,7 +271,9 @@ ScriptRunner::Flow ScriptRunner::Execute(const ScriptCommand& c, std::string& er
         }
         return Flow::Next;
 
-    case Op::Prefs: PrintLine(PrefsJson()); return Flow::Next;
+    case Op::Prefs:
+        PrintLine(PrefsJson());
+        return Flow::Next;
 
     case Op::Screenshot: {
         std::string why;

@@ -41,7 +41,7 @@ private:
     Flow Tap(float x, float y);
 
     Application& app_;
-    std::vector<int> fingers_;  // fingers the script holds down
+    std::vector<int> fingers_; // fingers the script holds down
 };
 
 } // namespace th

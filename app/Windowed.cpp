@@ -6,9 +6,9 @@
 
 #include "app/Application.h"
 #include "app/Drawing.h"
-#include "engine/render/WindowKeyboard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
+#include "engine/render/WindowKeyboard.h"
 
 namespace th {
 

@@ -60,7 +60,8 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<void(const T
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=5";
     bool given = false;
-    for (int i = 1; i < argc; ++i) given |= std::string(argv[i]).starts_with("--benchmark_repetitions");
+    for (int i = 1; i < argc; ++i)
+        given |= std::string(argv[i]).starts_with("--benchmark_repetitions");
     if (repeat && !given) args.push_back(reps.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());

@@ -32,7 +32,8 @@ void BM_DirectCalls(benchmark::State& state) {
     int v = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(v);
-        for (Counter& c : counters) c.Add(v);
+        for (Counter& c : counters)
+            c.Add(v);
     }
     state.SetItemsProcessed(state.iterations() * kListeners);
 }
@@ -41,7 +42,8 @@ BENCHMARK(BM_DirectCalls);
 void BM_EventMemberListeners(benchmark::State& state) {
     Counter counters[kListeners];
     th::Event<int> event;
-    for (Counter& c : counters) event.AddListener(&c, &Counter::Add);
+    for (Counter& c : counters)
+        event.AddListener(&c, &Counter::Add);
     int v = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(v);
@@ -54,7 +56,8 @@ BENCHMARK(BM_EventMemberListeners);
 void BM_EventTokenListeners(benchmark::State& state) {
     Counter counters[kListeners];
     th::Event<int> event;
-    for (Counter& c : counters) event.AddListener([&c](int v) { c.Add(v); });
+    for (Counter& c : counters)
+        event.AddListener([&c](int v) { c.Add(v); });
     int v = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize(v);
@@ -64,12 +67,12 @@ void BM_EventTokenListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_EventTokenListeners);
 
-
 } // namespace
 
 int main(int argc, char** argv) {
     return th::bench::RunBenchmarks(argc, argv, [](const th::bench::TimesReporter& t) {
-        if (const double r = t.Ratio("BM_EventMemberListeners", "BM_DirectCalls"); r > 0) std::printf("event ratio: %.2f\n", r);
+        if (const double r = t.Ratio("BM_EventMemberListeners", "BM_DirectCalls"); r > 0)
+            std::printf("event ratio: %.2f\n", r);
         if (const double r = t.Ratio("BM_EventTokenListeners", "BM_DirectCalls"); r > 0)
             std::printf("token event ratio: %.2f\n", r);
     });

@@ -49,8 +49,10 @@ struct PlainOther : Plain {
 
 void BM_SceneFrame(benchmark::State& state) {
     th::Scene scene;
-    for (int i = 0; i < kBehaviours; ++i) scene.CreateObject("Behaviour")->AddComponent<Spinner>();
-    for (int i = 0; i < 10; ++i) scene.Frame(kFrame);  // starts done, lists settled
+    for (int i = 0; i < kBehaviours; ++i)
+        scene.CreateObject("Behaviour")->AddComponent<Spinner>();
+    for (int i = 0; i < 10; ++i)
+        scene.Frame(kFrame); // starts done, lists settled
     for (auto _ : state) {
         scene.Frame(kFrame);
         benchmark::ClobberMemory();
@@ -63,11 +65,14 @@ void BM_VirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Plain>> items;
     items.reserve(kBehaviours);
     for (int i = 0; i < kBehaviours; ++i) {
-        if (i % 2) items.push_back(std::make_unique<PlainOther>());
-        else items.push_back(std::make_unique<PlainSpinner>());
+        if (i % 2)
+            items.push_back(std::make_unique<PlainOther>());
+        else
+            items.push_back(std::make_unique<PlainSpinner>());
     }
     for (auto _ : state) {
-        for (const auto& p : items) p->Update();
+        for (const auto& p : items)
+            p->Update();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBehaviours);
@@ -78,8 +83,7 @@ BENCHMARK(BM_VirtualLoop);
 // heap the way components are, each next to an allocation the size of its
 // scene object: what is left of the ratio against this one is the dispatch
 // itself rather than the memory a component and its object take.
-template <int Step>
-struct WideSpinner : Plain {
+template <int Step> struct WideSpinner : Plain {
     char engineState[sizeof(Spinner) - sizeof(void*) - sizeof(int)];
     int ticks = 0;
     void Update() override { ticks += Step; }
@@ -92,23 +96,26 @@ void BM_VirtualLoopScattered(benchmark::State& state) {
     owners.reserve(kBehaviours);
     for (int i = 0; i < kBehaviours; ++i) {
         owners.push_back(std::make_unique<char[]>(sizeof(th::SceneObject)));
-        if (i % 2) items.push_back(std::make_unique<WideSpinner<2>>());
-        else items.push_back(std::make_unique<WideSpinner<1>>());
+        if (i % 2)
+            items.push_back(std::make_unique<WideSpinner<2>>());
+        else
+            items.push_back(std::make_unique<WideSpinner<1>>());
     }
     for (auto _ : state) {
-        for (const auto& p : items) p->Update();
+        for (const auto& p : items)
+            p->Update();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_VirtualLoopScattered);
 
-
 } // namespace
 
 int main(int argc, char** argv) {
     return th::bench::RunBenchmarks(argc, argv, [](const th::bench::TimesReporter& t) {
-        if (const double r = t.Ratio("BM_SceneFrame", "BM_VirtualLoop"); r > 0) std::printf("dispatch ratio: %.2f\n", r);
+        if (const double r = t.Ratio("BM_SceneFrame", "BM_VirtualLoop"); r > 0)
+            std::printf("dispatch ratio: %.2f\n", r);
         if (const double r = t.Ratio("BM_SceneFrame", "BM_VirtualLoopScattered"); r > 0)
             std::printf("dispatch ratio against objects laid out like components: %.2f\n", r);
     });

@@ -25,7 +25,7 @@ using namespace th;
 
 struct World {
     std::unique_ptr<Window> window;
-    std::unique_ptr<Scene> plain;  // the same scene, no renderer
+    std::unique_ptr<Scene> plain; // the same scene, no renderer
     std::unique_ptr<Scene> drawn;
     Renderer* renderer = nullptr;
     bool ok = false;
@@ -61,7 +61,8 @@ World& GetWorld() {
 void BM_SceneFrameWithoutRenderer(benchmark::State& state) {
     World& w = GetWorld();
     if (!w.ok) return state.SkipWithError("no GL context");
-    for (auto _ : state) w.plain->Frame(1.0f / 60.0f);
+    for (auto _ : state)
+        w.plain->Frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_SceneFrameWithoutRenderer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -77,7 +78,7 @@ void BM_SceneFrameWithRenderer(benchmark::State& state) {
     World& w = GetWorld();
     if (!w.ok) return state.SkipWithError("no GL context");
     w.renderer->SetMsaaSamples(static_cast<int>(state.range(0)));
-    w.drawn->Frame(1.0f / 60.0f);  // warm: targets at this sample count
+    w.drawn->Frame(1.0f / 60.0f); // warm: targets at this sample count
     glFinish();
     for (auto _ : state) {
         w.drawn->Frame(1.0f / 60.0f);
@@ -87,7 +88,6 @@ void BM_SceneFrameWithRenderer(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneFrameWithRenderer)->Arg(1)->Arg(4)->ArgName("msaa")->UseRealTime()->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,22 +95,24 @@ int main(int argc, char** argv) {
     const int status = th::bench::RunBenchmarks(
         argc, argv,
         [](const th::bench::TimesReporter& t) {
-        auto find = [&](const std::string& name, bool cpu = false) { return cpu ? t.CpuMs(name) : t.RealMs(name); };
-        const double sim = find("BM_SceneFrameWithoutRenderer");
-        const double drawn1 = find("BM_SceneFrameWithRenderer/msaa:1");
-        const double drawn4 = find("BM_SceneFrameWithRenderer/msaa:4");
-        if (sim > 0) {
-            std::printf("\nIsland scene at %d x %d: frame without renderer %.4f ms; with renderer %.2f ms (msaa 1), %.2f ms "
-                        "(msaa 4) wall clock, %.2f / %.2f ms on the main thread; ratio %.0fx / %.0fx\n",
-                        th::Screen::kReferenceWidth, th::Screen::kReferenceHeight, sim, drawn1, drawn4,
-                        find("BM_SceneFrameWithRenderer/msaa:1", true), find("BM_SceneFrameWithRenderer/msaa:4", true),
-                        drawn1 / sim, drawn4 / sim);
-        }
-        if (GetWorld().renderer) {
-            const th::RenderStats& s = GetWorld().renderer->stats();
-            std::printf("draw calls per frame: %d (scene %d, shadow %d, particles %d, ui %d) for %d renderers\n", s.drawCalls,
-                        s.sceneDrawCalls, s.shadowDrawCalls, s.particleDrawCalls, s.uiDrawCalls, s.renderersDrawn);
-        }
+            auto find = [&](const std::string& name, bool cpu = false) { return cpu ? t.CpuMs(name) : t.RealMs(name); };
+            const double sim = find("BM_SceneFrameWithoutRenderer");
+            const double drawn1 = find("BM_SceneFrameWithRenderer/msaa:1");
+            const double drawn4 = find("BM_SceneFrameWithRenderer/msaa:4");
+            if (sim > 0) {
+                std::printf("\nIsland scene at %d x %d: frame without renderer %.4f ms; with renderer %.2f ms (msaa "
+                            "1), %.2f ms "
+                            "(msaa 4) wall clock, %.2f / %.2f ms on the main thread; ratio %.0fx / %.0fx\n",
+                            th::Screen::kReferenceWidth, th::Screen::kReferenceHeight, sim, drawn1, drawn4,
+                            find("BM_SceneFrameWithRenderer/msaa:1", true),
+                            find("BM_SceneFrameWithRenderer/msaa:4", true), drawn1 / sim, drawn4 / sim);
+            }
+            if (GetWorld().renderer) {
+                const th::RenderStats& s = GetWorld().renderer->stats();
+                std::printf("draw calls per frame: %d (scene %d, shadow %d, particles %d, ui %d) for %d renderers\n",
+                            s.drawCalls, s.sceneDrawCalls, s.shadowDrawCalls, s.particleDrawCalls, s.uiDrawCalls,
+                            s.renderersDrawn);
+            }
         },
         false);
     // The scenes go before the window that holds their GL context.

@@ -142,7 +142,6 @@ void BM_CopyTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyTemplate);
 
-
 } // namespace
 } // namespace th::bench
 

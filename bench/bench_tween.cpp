@@ -57,11 +57,8 @@ void BM_DirectLerpBaseline(benchmark::State& state) {
     std::vector<Motion> motions;
     motions.reserve(kCount);
     for (int i = 0; i < kCount; ++i) {
-        motions.push_back({w.transforms[i]->localPosition(),
-                           {1.0f, static_cast<float>(i), 2.0f},
-                           0,
-                           1.0f + 0.0001f * i,
-                           false});
+        motions.push_back(
+            {w.transforms[i]->localPosition(), {1.0f, static_cast<float>(i), 2.0f}, 0, 1.0f + 0.0001f * i, false});
     }
     for (auto _ : state) {
         for (int i = 0; i < kCount; ++i) {
@@ -80,7 +77,6 @@ void BM_DirectLerpBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 BENCHMARK(BM_DirectLerpBaseline)->Unit(benchmark::kMicrosecond);
-
 
 } // namespace
 

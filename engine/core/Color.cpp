@@ -31,14 +31,28 @@ std::optional<Color> Color::ParseHtml(std::string_view text) {
         Color color;
     };
     static const Named kNames[] = {
-        {"red", {1, 0, 0, 1}},    {"cyan", {0, 1, 1, 1}},       {"blue", {0, 0, 1, 1}},
-        {"darkblue", {0, 0, 0.627f, 1}}, {"lightblue", {0.678f, 0.847f, 0.902f, 1}},
-        {"purple", {0.502f, 0, 0.502f, 1}}, {"yellow", {1, 1, 0, 1}}, {"lime", {0, 1, 0, 1}},
-        {"fuchsia", {1, 0, 1, 1}}, {"white", {1, 1, 1, 1}},     {"silver", {0.753f, 0.753f, 0.753f, 1}},
-        {"grey", {0.502f, 0.502f, 0.502f, 1}}, {"black", {0, 0, 0, 1}}, {"orange", {1, 0.647f, 0, 1}},
-        {"brown", {0.647f, 0.165f, 0.165f, 1}}, {"maroon", {0.502f, 0, 0, 1}}, {"green", {0, 0.502f, 0, 1}},
-        {"olive", {0.502f, 0.502f, 0, 1}}, {"navy", {0, 0, 0.502f, 1}}, {"teal", {0, 0.502f, 0.502f, 1}},
-        {"aqua", {0, 1, 1, 1}},   {"magenta", {1, 0, 1, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"darkblue", {0, 0, 0.627f, 1}},
+        {"lightblue", {0.678f, 0.847f, 0.902f, 1}},
+        {"purple", {0.502f, 0, 0.502f, 1}},
+        {"yellow", {1, 1, 0, 1}},
+        {"lime", {0, 1, 0, 1}},
+        {"fuchsia", {1, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"silver", {0.753f, 0.753f, 0.753f, 1}},
+        {"grey", {0.502f, 0.502f, 0.502f, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"orange", {1, 0.647f, 0, 1}},
+        {"brown", {0.647f, 0.165f, 0.165f, 1}},
+        {"maroon", {0.502f, 0, 0, 1}},
+        {"green", {0, 0.502f, 0, 1}},
+        {"olive", {0.502f, 0.502f, 0, 1}},
+        {"navy", {0, 0, 0.502f, 1}},
+        {"teal", {0, 0.502f, 0.502f, 1}},
+        {"aqua", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
     };
     if (text.empty()) return std::nullopt;
     if (text[0] != '#') {
@@ -57,11 +71,16 @@ std::optional<Color> Color::ParseHtml(std::string_view text) {
     auto pair = [&](std::size_t i) { return (HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1])) / 255.0f; };
     auto single = [&](std::size_t i) { return (HexDigit(hex[i]) * 17) / 255.0f; };
     switch (hex.size()) {
-    case 3: return Color{single(0), single(1), single(2), 1};
-    case 4: return Color{single(0), single(1), single(2), single(3)};
-    case 6: return Color{pair(0), pair(2), pair(4), 1};
-    case 8: return Color{pair(0), pair(2), pair(4), pair(6)};
-    default: return std::nullopt;
+    case 3:
+        return Color{single(0), single(1), single(2), 1};
+    case 4:
+        return Color{single(0), single(1), single(2), single(3)};
+    case 6:
+        return Color{pair(0), pair(2), pair(4), 1};
+    case 8:
+        return Color{pair(0), pair(2), pair(4), pair(6)};
+    default:
+        return std::nullopt;
     }
 }
 

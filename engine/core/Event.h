@@ -16,8 +16,7 @@ using ListenerToken = std::uint64_t;
 // removing while the event is being invoked is safe: a listener added during
 // an invoke is first called by the next one, a removed one is never called
 // again. Invoking allocates nothing.
-template <typename... Args>
-class Event {
+template <typename... Args> class Event {
 public:
     Event() = default;
     Event(const Event&) = delete;
@@ -25,8 +24,7 @@ public:
     Event(Event&&) noexcept = default;
     Event& operator=(Event&&) noexcept = default;
 
-    template <class C>
-    void AddListener(C* target, void (C::*fn)(Args...)) {
+    template <class C> void AddListener(C* target, void (C::*fn)(Args...)) {
         auto l = std::make_unique<Listener>();
         l->target = target;
         static_assert(sizeof(fn) <= sizeof(MemberBytes));
@@ -39,8 +37,7 @@ public:
         listeners_.push_back(std::move(l));
     }
 
-    template <class C>
-    void RemoveListener(C* target, void (C::*fn)(Args...)) {
+    template <class C> void RemoveListener(C* target, void (C::*fn)(Args...)) {
         MemberBytes bytes{};
         std::memcpy(bytes.data(), &fn, sizeof(fn));
         for (auto& l : listeners_) {
@@ -75,12 +72,14 @@ public:
             dirty_ = false;
             return;
         }
-        for (auto& l : listeners_) Kill(*l);
+        for (auto& l : listeners_)
+            Kill(*l);
     }
 
     std::size_t ListenerCount() const {
         std::size_t n = 0;
-        for (const auto& l : listeners_) n += l->alive ? 1 : 0;
+        for (const auto& l : listeners_)
+            n += l->alive ? 1 : 0;
         return n;
     }
 

@@ -19,7 +19,9 @@ inline const glm::vec3 kRight{1, 0, 0};
 
 // Euler angles in degrees, applied Z first, then X, then Y.
 glm::quat Euler(const glm::vec3& degrees);
-inline glm::quat Euler(float x, float y, float z) { return Euler(glm::vec3{x, y, z}); }
+inline glm::quat Euler(float x, float y, float z) {
+    return Euler(glm::vec3{x, y, z});
+}
 // Inverse of Euler; each angle in [0, 360).
 glm::vec3 EulerAngles(const glm::quat& q);
 glm::quat AngleAxis(float degrees, const glm::vec3& axis);
@@ -45,11 +47,11 @@ float MoveTowards(float current, float target, float maxDelta);
 glm::vec3 ClampMagnitude(const glm::vec3& v, float maxLength);
 glm::vec2 ClampMagnitude(const glm::vec2& v, float maxLength);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);          // t clamped
+float Lerp(float a, float b, float t); // t clamped
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);   // clamped
+float InverseLerp(float a, float b, float v); // clamped
 float Repeat(float t, float length);
-float DeltaAngle(float current, float target);  // shortest signed difference in degrees
+float DeltaAngle(float current, float target); // shortest signed difference in degrees
 float LerpAngle(float a, float b, float t);
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = 1e30f);

@@ -40,7 +40,9 @@ namespace {
 // frames (a creation step while the scene is built, a pause handler) belongs to
 // no frame, so the next frame may resume it.
 constexpr std::uint64_t kNoFrame = ~std::uint64_t{0};
-std::uint64_t WaitFrame() { return Time::inFrame() ? Time::frameCount() : kNoFrame; }
+std::uint64_t WaitFrame() {
+    return Time::inFrame() ? Time::frameCount() : kNoFrame;
+}
 } // namespace
 
 void NextFrame::await_suspend(Routine::Handle h) const {
@@ -66,10 +68,13 @@ void WaitUntil::await_suspend(Routine::Handle h) {
     h.promise().frameAwaited = WaitFrame();
 }
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 Routine::Handle RoutineScheduler::Innermost(Routine::Handle h) {
-    while (h && h.promise().wait == Routine::Wait::Child && h.promise().child) h = h.promise().child;
+    while (h && h.promise().wait == Routine::Wait::Child && h.promise().child)
+        h = h.promise().child;
     return h;
 }
 
@@ -146,7 +151,8 @@ void RoutineScheduler::StopAll(const void* owner) {
 }
 
 void RoutineScheduler::StopEverything() {
-    for (auto& e : entries_) e.stopped = true;
+    for (auto& e : entries_)
+        e.stopped = true;
     dirty_ = true;
     if (stepping_ == 0) Compact();
 }
@@ -160,7 +166,8 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 
 std::size_t RoutineScheduler::Count() const {
     std::size_t n = 0;
-    for (const auto& e : entries_) n += e.stopped ? 0 : 1;
+    for (const auto& e : entries_)
+        n += e.stopped ? 0 : 1;
     return n;
 }
 
@@ -176,11 +183,21 @@ void RoutineScheduler::Step() {
         bool ready = false;
         switch (p.wait) {
         case Routine::Wait::None:
-        case Routine::Wait::NextFrame: ready = true; break;
-        case Routine::Wait::GameSeconds: ready = Time::time() >= p.wakeAt; break;
-        case Routine::Wait::RealSeconds: ready = Time::unscaledTime() >= p.wakeAt; break;
-        case Routine::Wait::Until: ready = p.until && p.until(); break;
-        case Routine::Wait::Child: ready = false; break;
+        case Routine::Wait::NextFrame:
+            ready = true;
+            break;
+        case Routine::Wait::GameSeconds:
+            ready = Time::time() >= p.wakeAt;
+            break;
+        case Routine::Wait::RealSeconds:
+            ready = Time::unscaledTime() >= p.wakeAt;
+            break;
+        case Routine::Wait::Until:
+            ready = p.until && p.until();
+            break;
+        case Routine::Wait::Child:
+            ready = false;
+            break;
         }
         if (!ready) continue;
         const RoutineId id = entries_[i].id;
@@ -205,7 +222,8 @@ void RoutineScheduler::Compact() {
         return e.stopped;
     });
     dirty_ = false;
-    for (Routine::Handle h : dead) DestroyChain(h);
+    for (Routine::Handle h : dead)
+        DestroyChain(h);
 }
 
 } // namespace th

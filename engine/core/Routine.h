@@ -17,9 +17,9 @@ public:
 
     struct promise_type {
         Wait wait = Wait::None;
-        double wakeAt = 0;                 // clock value for the timed waits
-        std::uint64_t frameAwaited = 0;    // never resumed in the frame it waited
-        std::function<bool()> until;       // Wait::Until
+        double wakeAt = 0;              // clock value for the timed waits
+        std::uint64_t frameAwaited = 0; // never resumed in the frame it waited
+        std::function<bool()> until;    // Wait::Until
         std::coroutine_handle<promise_type> child;
         std::coroutine_handle<promise_type> parent;
         bool done = false;
@@ -52,8 +52,7 @@ public:
 
     // co_await of a Routine inside a Routine: the child runs first.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> parent) {
+    template <class P> void await_suspend(std::coroutine_handle<P> parent) {
         parent.promise().wait = Wait::Child;
         parent.promise().child = handle_;
         handle_.promise().parent = Handle::from_address(parent.address());

@@ -12,10 +12,10 @@ public:
     // Longest game step one frame may take, so a hitch does not teleport things.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
-    static float deltaTime();          // scaled; the fixed step inside FixedUpdate
-    static float unscaledDeltaTime();  // real seconds of this frame
-    static float time();               // game clock
-    static float unscaledTime();       // real clock
+    static float deltaTime();         // scaled; the fixed step inside FixedUpdate
+    static float unscaledDeltaTime(); // real seconds of this frame
+    static float time();              // game clock
+    static float unscaledTime();      // real clock
     static float fixedDeltaTime() { return kFixedDeltaTime; }
     static float timeScale();
     static void SetTimeScale(float scale);

@@ -18,14 +18,14 @@ namespace fs = std::filesystem;
 
 struct Template::Impl {
     Ref<SceneObject> root;
-    bool building = false;  // its file is being read (a template may not contain itself)
+    bool building = false; // its file is being read (a template may not contain itself)
 };
 
 namespace {
 
 struct Entry {
     std::unique_ptr<Asset> asset;
-    std::string file;  // as shown in messages: relative to the root, with extension
+    std::string file; // as shown in messages: relative to the root, with extension
 };
 
 struct Store {
@@ -38,7 +38,7 @@ struct Store {
     std::string root = TH_ASSETS_DIR;
     // By file (relative, with extension): "x.json" and "x.png" are two assets.
     std::unordered_map<std::string, Entry> loaded;
-    std::unordered_set<std::string> failed;  // malformed files, reported once
+    std::unordered_set<std::string> failed; // malformed files, reported once
     // Which file each requested path turned out to be.
     std::unordered_map<std::string, std::string> requests;
     std::vector<std::pair<std::string, Assets::Loader>> loaders;
@@ -52,7 +52,8 @@ Store& S() {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -87,9 +88,9 @@ bool ParseJson(const std::string& text, Json& out, ReadContext& ctx) {
 
 struct Found {
     fs::path file;
-    std::string assetPath;  // without extension
-    std::string ext;        // lower case, with the dot
-    std::string label;      // relative path with extension, for messages
+    std::string assetPath; // without extension
+    std::string ext;       // lower case, with the dot
+    std::string label;     // relative path with extension, for messages
 };
 
 bool KnownExtension(const std::string& ext) {
@@ -122,7 +123,8 @@ std::string StemOf(const std::string& assetPath) {
 
 std::string NormaliseFolder(std::string_view folder) {
     std::string f(folder);
-    while (!f.empty() && f.back() == '/') f.pop_back();
+    while (!f.empty() && f.back() == '/')
+        f.pop_back();
     return f;
 }
 
@@ -169,7 +171,7 @@ private:
             if (slash == std::string_view::npos) return root;
             Transform* t = root->transform().Find(path.substr(slash + 1));
             if (t) return &t->object();
-            break;  // the first root of that name decides, as in Scene::Find
+            break; // the first root of that name decides, as in Scene::Find
         }
         return scene_ ? scene_->Find(path) : nullptr;
     }
@@ -229,7 +231,8 @@ public:
             }
         }
         // Fields last, once every remap target exists.
-        for (const Pair& p : components) p.type->CopyObject(*p.source, *p.copy, *this);
+        for (const Pair& p : components)
+            p.type->CopyObject(*p.source, *p.copy, *this);
         return copies[0];
     }
 
@@ -246,7 +249,8 @@ private:
     static void Walk(const SceneObject& o, int parent, std::vector<Node>& out) {
         out.push_back({&o, parent});
         const int me = static_cast<int>(out.size()) - 1;
-        for (const Transform* c : o.transform().children()) Walk(c->object(), me, out);
+        for (const Transform* c : o.transform().children())
+            Walk(c->object(), me, out);
     }
 
     std::unordered_map<const Object*, Object*> map_;
@@ -282,8 +286,10 @@ public:
         SceneObject* o = nullptr;
         if (auto it = j.find("template"); it != j.end()) o = PlaceTemplate(*it, parent, name);
         const bool placed = o != nullptr;
-        if (!o) o = scene_.CreateObject(name, parent);
-        else if (nameGiven) o->SetName(name);
+        if (!o)
+            o = scene_.CreateObject(name, parent);
+        else if (nameGiven)
+            o->SetName(name);
         if (!parent) ctx_.roots.emplace_back(o);
 
         ctx_.Push(o->name());
@@ -330,7 +336,8 @@ public:
                 ctx_.Error("an array of objects", *it);
                 ctx_.Pop();
             } else {
-                for (std::size_t i = 0; i < it->size(); ++i) Build((*it)[i], o, "Object");
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    Build((*it)[i], o, "Object");
             }
         }
         ctx_.Pop();
@@ -351,8 +358,7 @@ public:
     }
 
 private:
-    template <class V>
-    void Member(const char* key, const Json& value, V& v) {
+    template <class V> void Member(const char* key, const Json& value, V& v) {
         ctx_.Push(key);
         FieldCodec<V>::Read(value, v, ctx_);
         ctx_.Pop();
@@ -452,7 +458,9 @@ private:
     std::vector<Pending> pending_;
 };
 
-void Fail(const std::string& key) { S().failed.insert(key); }
+void Fail(const std::string& key) {
+    S().failed.insert(key);
+}
 
 Asset* BuildTemplate(const Json& doc, const Found& f) {
     Store& s = S();
@@ -556,7 +564,7 @@ Asset* LoadPath(std::string_view path) {
         label = r->second;
     } else {
         const auto found = FindAssetFile(path);
-        if (!found) return nullptr;  // not remembered: the file may appear later
+        if (!found) return nullptr; // not remembered: the file may appear later
         label = found->label;
         s.requests.emplace(request, label);
         if (!s.loaded.count(label) && !s.failed.count(label)) return LoadFound(*found);
@@ -565,7 +573,9 @@ Asset* LoadPath(std::string_view path) {
     return nullptr;
 }
 
-Template* LoadTemplateInternal(std::string_view path) { return dynamic_cast<Template*>(LoadPath(path)); }
+Template* LoadTemplateInternal(std::string_view path) {
+    return dynamic_cast<Template*>(LoadPath(path));
+}
 
 // For messages only (a scan).
 std::string FileOf(const Asset& a) {
@@ -597,7 +607,8 @@ std::vector<std::string> AssetPathsIn(std::string_view folder) {
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (const auto& n : names) out.push_back(f.empty() ? n : f + "/" + n);
+    for (const auto& n : names)
+        out.push_back(f.empty() ? n : f + "/" + n);
     return out;
 }
 
@@ -612,7 +623,9 @@ Template::~Template() {
     }
 }
 
-SceneObject* Template::root() const { return impl_ ? impl_->root.Get() : nullptr; }
+SceneObject* Template::root() const {
+    return impl_ ? impl_->root.Get() : nullptr;
+}
 
 namespace detail {
 
@@ -642,7 +655,9 @@ void Assets::SetRoot(std::string directory) {
     S().root = std::move(directory);
 }
 
-const std::string& Assets::Root() { return S().root; }
+const std::string& Assets::Root() {
+    return S().root;
+}
 
 void Assets::UnloadAll() {
     Store& s = S();
@@ -708,7 +723,7 @@ std::map<std::string, Object*> Assets::LoadAllTyped(std::string_view folder, con
     if (!NormaliseFolder(folder).empty() && !CheckPath(NormaliseFolder(folder), "load the folder")) return out;
     for (const auto& path : AssetPathsIn(folder)) {
         Asset* a = LoadPath(path);
-        if (!a) continue;  // malformed: already reported
+        if (!a) continue; // malformed: already reported
         if (!query.Accepts(*a)) {
             Log::Warning(FileOf(*a) + ": skipped: a " + TypeNameOf(*a) + ", not a " + query.typeName);
             continue;
@@ -723,7 +738,8 @@ std::map<std::string, Asset*> Assets::LoadAllAny(std::string_view folder, const 
     q.info = expected;
     if (expected) q.typeName = expected->name().c_str();
     std::map<std::string, Asset*> out;
-    for (const auto& [n, o] : LoadAllTyped(folder, q)) out.emplace(n, static_cast<Asset*>(o));
+    for (const auto& [n, o] : LoadAllTyped(folder, q))
+        out.emplace(n, static_cast<Asset*>(o));
     return out;
 }
 
@@ -736,8 +752,10 @@ std::map<std::string, Object*> Assets::LoadAllTemplateComponents(std::string_vie
         for (std::size_t i = 0; root && !found && i < root->components().size(); ++i) {
             if (query.Accepts(*root->components()[i])) found = root->components()[i].get();
         }
-        if (found) out[name] = found;
-        else Log::Warning(FileOf(*static_cast<Template*>(o)) + ": skipped: its root has no " + query.typeName);
+        if (found)
+            out[name] = found;
+        else
+            Log::Warning(FileOf(*static_cast<Template*>(o)) + ": skipped: its root has no " + query.typeName);
     }
     return out;
 }
@@ -893,7 +911,8 @@ bool LoadScene(Scene& scene, const std::string& file) {
     scene.BeginDeferAwake();
     {
         Builder b(scene, ctx);
-        for (const Json& o : *objects) b.Build(o, nullptr, "Object");
+        for (const Json& o : *objects)
+            b.Build(o, nullptr, "Object");
         b.ReadFields();
     }
     scene.EndDeferAwake();

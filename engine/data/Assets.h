@@ -106,8 +106,7 @@ struct AssetQuery {
     const char* typeName = "asset";
     bool Accepts(const Object& o) const;
 };
-template <class T>
-const AssetQuery& QueryOf() {
+template <class T> const AssetQuery& QueryOf() {
     static const std::string name = DisplayTypeName(typeid(T));
     static const AssetQuery q{TypeRegistry::Of<T>(),
                               [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name.c_str()};
@@ -124,8 +123,7 @@ public:
 
     // A data asset of type T (or a subclass), a template, a texture. For a
     // component type T: the T on the root of the template at `path`.
-    template <class T>
-    static T* Load(std::string_view path) {
+    template <class T> static T* Load(std::string_view path) {
         if constexpr (std::is_base_of_v<Component, T>) {
             return dynamic_cast<T*>(LoadTemplateComponent(path, detail::QueryOf<T>()));
         } else {
@@ -135,8 +133,7 @@ public:
     // Every asset of type T directly in `folder` (subfolders are not
     // searched), keyed by its name; files of another type are skipped with a
     // warning. For a component type T: the T on the root of each template.
-    template <class T>
-    static std::map<std::string, T*> LoadAll(std::string_view folder) {
+    template <class T> static std::map<std::string, T*> LoadAll(std::string_view folder) {
         std::map<std::string, T*> out;
         const auto found = std::is_base_of_v<Component, T> ? LoadAllTemplateComponents(folder, detail::QueryOf<T>())
                                                            : LoadAllTyped(folder, detail::QueryOf<T>());
@@ -195,13 +192,12 @@ Component* InstantiateComponent(const Component& source, SceneObject* parent, co
 
 // Copies the component's object tree; returns the copy of the component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& source, SceneObject* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& source, SceneObject* parent = nullptr) {
     return dynamic_cast<T*>(detail::InstantiateComponent(source, parent, nullptr, nullptr));
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& source, const glm::vec3& position, const glm::quat& rotation, SceneObject* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& source, const glm::vec3& position,
+                                                        const glm::quat& rotation, SceneObject* parent = nullptr) {
     return dynamic_cast<T*>(detail::InstantiateComponent(source, parent, &position, &rotation));
 }
 

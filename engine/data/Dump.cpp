@@ -33,14 +33,16 @@ Json DumpObject(const SceneObject& object) {
     }
     out["components"] = std::move(components);
     Json children = Json::array();
-    for (const Transform* child : t.children()) children.push_back(DumpObject(child->object()));
+    for (const Transform* child : t.children())
+        children.push_back(DumpObject(child->object()));
     out["children"] = std::move(children);
     return out;
 }
 
 Json DumpScene(const Scene& scene) {
     Json out = Json::array();
-    for (const SceneObject* root : scene.roots()) out.push_back(DumpObject(*root));
+    for (const SceneObject* root : scene.roots())
+        out.push_back(DumpObject(*root));
     return out;
 }
 

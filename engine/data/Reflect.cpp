@@ -16,7 +16,9 @@ namespace th {
 
 // ---------------------------------------------------------------- contexts
 
-Object* ReadContext::ResolveReference(const std::string&, const RefKind&) { return nullptr; }
+Object* ReadContext::ResolveReference(const std::string&, const RefKind&) {
+    return nullptr;
+}
 
 void ReadContext::PushIndex(std::size_t i) {
     // Built piecewise: GCC 12 at -O3 warns (wrongly) on "[" + to_string(i) + "]".
@@ -65,9 +67,13 @@ Json WriteContext::Reference(const Object* target) {
 
 namespace detail {
 
-std::string JsonKindName(const Json& j) { return j.type_name(); }
+std::string JsonKindName(const Json& j) {
+    return j.type_name();
+}
 
-Json WriteRef(const Object* target, WriteContext& ctx) { return ctx.Reference(target); }
+Json WriteRef(const Object* target, WriteContext& ctx) {
+    return ctx.Reference(target);
+}
 
 Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok) {
     ok = false;
@@ -87,11 +93,15 @@ Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok) 
     Object* o = ctx.ResolveReference(text, kind);
     if (!o) {
         switch (kind.target) {
-        case RefKind::Target::SceneObject: ctx.Error("the path of an existing object", j); break;
+        case RefKind::Target::SceneObject:
+            ctx.Error("the path of an existing object", j);
+            break;
         case RefKind::Target::Component:
             ctx.Error(std::string("the path of an existing object with a ") + kind.typeName + " component", j);
             break;
-        case RefKind::Target::Asset: ctx.Error(std::string("an existing asset of type ") + kind.typeName, j); break;
+        case RefKind::Target::Asset:
+            ctx.Error(std::string("an existing asset of type ") + kind.typeName, j);
+            break;
         }
         return nullptr;
     }
@@ -100,7 +110,7 @@ Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok) 
 }
 
 Json FloatJson(float v) {
-    if (!std::isfinite(v)) return v;  // nlohmann writes these as null
+    if (!std::isfinite(v)) return v; // nlohmann writes these as null
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     double d = 0;
@@ -114,7 +124,8 @@ std::string DisplayTypeName(std::type_index type) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                      std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
-    for (std::size_t at; (at = name.find("th::")) != std::string::npos;) name.erase(at, 4);
+    for (std::size_t at; (at = name.find("th::")) != std::string::npos;)
+        name.erase(at, 4);
     return name;
 }
 
@@ -164,7 +175,8 @@ Json FieldCodec<Color>::Write(const Color& c, WriteContext&) {
         if (!(x >= 0 && x <= 1) || std::fabs(scaled - std::round(scaled)) > 1e-3f) bytes = false;
     }
     if (bytes) return c.ToHtml();
-    return Json::array({detail::FloatJson(c.r), detail::FloatJson(c.g), detail::FloatJson(c.b), detail::FloatJson(c.a)});
+    return Json::array(
+        {detail::FloatJson(c.r), detail::FloatJson(c.g), detail::FloatJson(c.b), detail::FloatJson(c.a)});
 }
 
 void FieldCodec<Color>::Read(const Json& j, Color& c, ReadContext& ctx) {
@@ -238,11 +250,14 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) {
     return it == r.byType.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::Of(const Object& object) { return Find(std::type_index(typeid(object))); }
+const TypeInfo* TypeRegistry::Of(const Object& object) {
+    return Find(std::type_index(typeid(object)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> out;
-    for (const auto& t : Reg().types) out.push_back(t.get());
+    for (const auto& t : Reg().types)
+        out.push_back(t.get());
     return out;
 }
 
@@ -263,7 +278,8 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 
 void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) const {
     if (const TypeInfo* b = Base()) b->ForEachField(fn);
-    for (const auto& f : fields) fn(*f);
+    for (const auto& f : fields)
+        fn(*f);
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view name) const {
@@ -291,8 +307,10 @@ void TypeInfo::Read(const Json& value, void* instance, ReadContext& ctx) const {
     for (auto it = value.begin(); it != value.end(); ++it) {
         const FieldInfo* f = FindField(it.key());
         ctx.Push(it.key());
-        if (f) f->Read(it.value(), instance, ctx);
-        else ctx.Warning("unknown field");
+        if (f)
+            f->Read(it.value(), instance, ctx);
+        else
+            ctx.Warning("unknown field");
         ctx.Pop();
     }
 }
@@ -303,8 +321,7 @@ void TypeInfo::Copy(const void* source, void* destination, CopyContext& ctx) con
 
 namespace {
 // The type chain, base first.
-template <class Fn>
-void ForEachLevel(const TypeInfo& t, Fn&& fn) {
+template <class Fn> void ForEachLevel(const TypeInfo& t, Fn&& fn) {
     if (const TypeInfo* b = t.Base()) ForEachLevel(*b, fn);
     fn(t);
 }
@@ -318,7 +335,8 @@ Json TypeInfo::WriteObject(const Object& object, WriteContext& ctx) const {
     ForEachLevel(*this, [&](const TypeInfo& level) {
         const void* p = Address(level, object);
         if (!p) return;
-        for (const auto& f : level.fields) out[f->name()] = f->Write(p, ctx);
+        for (const auto& f : level.fields)
+            out[f->name()] = f->Write(p, ctx);
     });
     return out;
 }
@@ -328,7 +346,8 @@ void TypeInfo::ReadObject(const Json& value, Object& object, ReadContext& ctx,
     if (!value.is_object()) return ctx.Error("an object", value);
     for (auto it = value.begin(); it != value.end(); ++it) {
         bool skipped = false;
-        for (std::string_view k : skip) skipped = skipped || k == it.key();
+        for (std::string_view k : skip)
+            skipped = skipped || k == it.key();
         if (skipped) continue;
         // The most derived declaration of the name wins.
         const FieldInfo* field = nullptr;
@@ -343,8 +362,10 @@ void TypeInfo::ReadObject(const Json& value, Object& object, ReadContext& ctx,
             }
         }
         ctx.Push(it.key());
-        if (field && p) field->Read(it.value(), p, ctx);
-        else ctx.Warning("unknown field");
+        if (field && p)
+            field->Read(it.value(), p, ctx);
+        else
+            ctx.Warning("unknown field");
         ctx.Pop();
     }
 }
@@ -354,7 +375,8 @@ void TypeInfo::CopyObject(const Object& source, Object& destination, CopyContext
         const void* s = Address(level, source);
         void* d = Address(level, destination);
         if (!s || !d) return;
-        for (const auto& f : level.fields) f->Copy(s, d, ctx);
+        for (const auto& f : level.fields)
+            f->Copy(s, d, ctx);
     });
 }
 

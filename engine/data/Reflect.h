@@ -117,21 +117,19 @@ struct EnumTable {
     const std::int64_t* ValueOf(std::string_view name) const;
 };
 
-template <class E>
-EnumTable& EnumTableOf() {
+template <class E> EnumTable& EnumTableOf() {
     static EnumTable table;
     return table;
 }
 
-template <class E>
-void RegisterEnum(std::initializer_list<std::pair<const char*, E>> values) {
+template <class E> void RegisterEnum(std::initializer_list<std::pair<const char*, E>> values) {
     EnumTable& t = EnumTableOf<E>();
     if (!t.values.empty()) return;
-    for (const auto& [name, v] : values) t.values.emplace_back(name, static_cast<std::int64_t>(v));
+    for (const auto& [name, v] : values)
+        t.values.emplace_back(name, static_cast<std::int64_t>(v));
 }
 
-template <class E>
-std::string EnumName(E v) {
+template <class E> std::string EnumName(E v) {
     const std::string* n = EnumTableOf<E>().NameOf(static_cast<std::int64_t>(v));
     return n ? *n : std::to_string(static_cast<std::int64_t>(v));
 }
@@ -139,20 +137,17 @@ std::string EnumName(E v) {
 // ------------------------------------------------------------------ types
 
 class TypeInfo;
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 template <class T>
-concept Reflected = requires(Fields<T>& f) { T::Reflect(f); };
+concept Reflected = requires(Fields<T>& f) {
+    T::Reflect(f);
+};
 
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {};
 
 class FieldInfo {
 public:
@@ -226,20 +221,15 @@ public:
     static const TypeInfo* Find(std::type_index type);
     // The most derived registered type of a live object.
     static const TypeInfo* Of(const Object& object);
-    template <class T>
-    static const TypeInfo* Of() {
-        return Find(std::type_index(typeid(T)));
-    }
+    template <class T> static const TypeInfo* Of() { return Find(std::type_index(typeid(T))); }
     static std::vector<const TypeInfo*> All();
 };
 
 // ----------------------------------------------------------------- codecs
 
-template <class V, class Enable = void>
-struct FieldCodec;
+template <class V, class Enable = void> struct FieldCodec;
 
-template <class V>
-const TypeInfo& RecordInfo();
+template <class V> const TypeInfo& RecordInfo();
 
 namespace detail {
 std::string JsonKindName(const Json& j);
@@ -258,20 +248,21 @@ std::string ObjectReferenceText(const SceneObject& object);
 bool IsSafeAssetPath(std::string_view path);
 } // namespace detail
 
-template <>
-struct FieldCodec<bool> {
+template <> struct FieldCodec<bool> {
     static Json Write(const bool& v, WriteContext&) { return v; }
     static void Read(const Json& j, bool& v, ReadContext& ctx) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1)) v = j.get<int>() == 1;
-        else ctx.Error("a boolean", j);
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
+            v = j.get<int>() == 1;
+        else
+            ctx.Error("a boolean", j);
     }
     static void Copy(const bool& s, bool& d, CopyContext&) { d = s; }
 };
 
 // Integers must fit the field: 300 is no uint8_t, -1 no unsigned, 2.5 no int.
-template <class V>
-struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
+template <class V> struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
     static Json Write(const V& v, WriteContext&) { return v; }
     static bool Get(const Json& j, V& out) {
         using L = std::numeric_limits<V>;
@@ -315,37 +306,41 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
     }
 };
 
-template <class V>
-struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
+template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     static Json Write(const V& v, WriteContext&) {
-        if constexpr (std::is_same_v<V, float>) return detail::FloatJson(v);
-        else return v;
+        if constexpr (std::is_same_v<V, float>)
+            return detail::FloatJson(v);
+        else
+            return v;
     }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
-        if (j.is_number()) v = j.get<V>();
-        else ctx.Error("a number", j);
+        if (j.is_number())
+            v = j.get<V>();
+        else
+            ctx.Error("a number", j);
     }
     static void Copy(const V& s, V& d, CopyContext&) { d = s; }
 };
 
-template <>
-struct FieldCodec<std::string> {
+template <> struct FieldCodec<std::string> {
     static Json Write(const std::string& v, WriteContext&) { return v; }
     static void Read(const Json& j, std::string& v, ReadContext& ctx) {
-        if (j.is_string()) v = j.get<std::string>();
-        else ctx.Error("a string", j);
+        if (j.is_string())
+            v = j.get<std::string>();
+        else
+            ctx.Error("a string", j);
     }
     static void Copy(const std::string& s, std::string& d, CopyContext&) { d = s; }
 };
 
 // Vectors as [x, y, ...]; an object {"x":..,"y":..} is accepted too (the
 // stored JSONVector3 form). Integer vectors take whole numbers only.
-template <int N, class E>
-struct VecCodec {
+template <int N, class E> struct VecCodec {
     using V = glm::vec<N, E, glm::defaultp>;
     static Json Write(const V& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(FieldCodec<E>::Write(v[i], ctx));
+        for (int i = 0; i < N; ++i)
+            a.push_back(FieldCodec<E>::Write(v[i], ctx));
         return a;
     }
     static bool Element(const Json& j, E& out) {
@@ -379,23 +374,17 @@ struct VecCodec {
         return "an array of " + std::to_string(N) + (std::is_floating_point_v<E> ? " numbers" : " integers");
     }
 };
-template <>
-struct FieldCodec<glm::vec2> : VecCodec<2, float> {};
-template <>
-struct FieldCodec<glm::vec3> : VecCodec<3, float> {};
-template <>
-struct FieldCodec<glm::vec4> : VecCodec<4, float> {};
-template <>
-struct FieldCodec<glm::ivec2> : VecCodec<2, int> {};
-template <>
-struct FieldCodec<glm::ivec3> : VecCodec<3, int> {};
+template <> struct FieldCodec<glm::vec2> : VecCodec<2, float> {};
+template <> struct FieldCodec<glm::vec3> : VecCodec<3, float> {};
+template <> struct FieldCodec<glm::vec4> : VecCodec<4, float> {};
+template <> struct FieldCodec<glm::ivec2> : VecCodec<2, int> {};
+template <> struct FieldCodec<glm::ivec3> : VecCodec<3, int> {};
 
 // Rotations as [x, y, z, w]; three numbers are read as Euler degrees.
-template <>
-struct FieldCodec<glm::quat> {
+template <> struct FieldCodec<glm::quat> {
     static Json Write(const glm::quat& q, WriteContext&) {
-        return Json::array({detail::FloatJson(q.x), detail::FloatJson(q.y), detail::FloatJson(q.z),
-                            detail::FloatJson(q.w)});
+        return Json::array(
+            {detail::FloatJson(q.x), detail::FloatJson(q.y), detail::FloatJson(q.z), detail::FloatJson(q.w)});
     }
     static void Read(const Json& j, glm::quat& q, ReadContext& ctx);
     static void Copy(const glm::quat& s, glm::quat& d, CopyContext&) { d = s; }
@@ -403,16 +392,14 @@ struct FieldCodec<glm::quat> {
 
 // Colours as "#RRGGBBAA" when every channel is a whole 8-bit step, else as
 // [r, g, b, a] so nothing is lost; reading takes either (and [r, g, b]).
-template <>
-struct FieldCodec<Color> {
+template <> struct FieldCodec<Color> {
     static Json Write(const Color& c, WriteContext&);
     static void Read(const Json& j, Color& c, ReadContext& ctx);
     static void Copy(const Color& s, Color& d, CopyContext&) { d = s; }
 };
 
 // Enumerations by name (numbers accepted on reading).
-template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static Json Write(const E& v, WriteContext&) {
         const std::string* n = EnumTableOf<E>().NameOf(static_cast<std::int64_t>(v));
         if (n) return *n;
@@ -432,22 +419,21 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             return;
         }
         std::string names;
-        for (const auto& [n, _] : t.values) names += (names.empty() ? "" : ", ") + n;
+        for (const auto& [n, _] : t.values)
+            names += (names.empty() ? "" : ", ") + n;
         ctx.Error("one of " + (names.empty() ? std::string("the enumeration's values") : names), j);
     }
     static void Copy(const E& s, E& d, CopyContext&) { d = s; }
 };
 
-template <class T>
-RefKind MakeRefKind() {
+template <class T> RefKind MakeRefKind() {
     // Built on first use, after static registration, so registered names show.
     static const std::string name = detail::DisplayTypeName(typeid(T));
     if constexpr (std::is_base_of_v<SceneObject, T>) {
         return {RefKind::Target::SceneObject, typeid(T), nullptr,
                 [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, "object"};
     } else if constexpr (std::is_base_of_v<Component, T>) {
-        return {RefKind::Target::Component, typeid(T),
-                [](SceneObject& so) -> Object* { return so.GetComponent<T>(); },
+        return {RefKind::Target::Component, typeid(T), [](SceneObject& so) -> Object* { return so.GetComponent<T>(); },
                 [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name.c_str()};
     } else {
         static_assert(std::is_base_of_v<Asset, T>, "Ref fields point at objects, components or assets");
@@ -457,8 +443,7 @@ RefKind MakeRefKind() {
 }
 
 // References: null, an object path, or an asset path.
-template <class T>
-struct FieldCodec<Ref<T>> {
+template <class T> struct FieldCodec<Ref<T>> {
     static Json Write(const Ref<T>& r, WriteContext& ctx) { return detail::WriteRef(r.Get(), ctx); }
     static void Read(const Json& j, Ref<T>& r, ReadContext& ctx) {
         static const RefKind kind = MakeRefKind<T>();
@@ -470,21 +455,24 @@ struct FieldCodec<Ref<T>> {
         T* src = s.Get();
         Object* o = src ? ctx.Remap(src) : nullptr;
         // A copy has its source's type: skip the cast's walk when it shows.
-        if (o && typeid(*o) == typeid(*src)) d = Ref<T>(static_cast<T*>(o));
-        else d = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
+        if (o && typeid(*o) == typeid(*src))
+            d = Ref<T>(static_cast<T*>(o));
+        else
+            d = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
     }
 };
 
 // Arrays take the file's length; an element that fails keeps its default
 // (the rest of the array still loads). Elements go through a local so that
 // std::vector<bool> works as well.
-template <class V, class A>
-struct FieldCodec<std::vector<V, A>> {
+template <class V, class A> struct FieldCodec<std::vector<V, A>> {
     static Json Write(const std::vector<V, A>& v, WriteContext& ctx) {
         Json a = Json::array();
         for (const auto& e : v) {
-            if constexpr (std::is_same_v<V, bool>) a.push_back(static_cast<bool>(e));
-            else a.push_back(FieldCodec<V>::Write(e, ctx));
+            if constexpr (std::is_same_v<V, bool>)
+                a.push_back(static_cast<bool>(e));
+            else
+                a.push_back(FieldCodec<V>::Write(e, ctx));
         }
         return a;
     }
@@ -506,17 +494,18 @@ struct FieldCodec<std::vector<V, A>> {
             d = s;
         } else {
             d.resize(s.size());
-            for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
+            for (std::size_t i = 0; i < s.size(); ++i)
+                FieldCodec<V>::Copy(s[i], d[i], ctx);
         }
     }
 };
 
 // Fixed-length arrays: exactly N elements.
-template <class V, std::size_t N>
-struct FieldCodec<std::array<V, N>> {
+template <class V, std::size_t N> struct FieldCodec<std::array<V, N>> {
     static Json Write(const std::array<V, N>& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<V>::Write(e, ctx));
+        for (const auto& e : v)
+            a.push_back(FieldCodec<V>::Write(e, ctx));
         return a;
     }
     static void Read(const Json& j, std::array<V, N>& v, ReadContext& ctx) {
@@ -528,13 +517,13 @@ struct FieldCodec<std::array<V, N>> {
         }
     }
     static void Copy(const std::array<V, N>& s, std::array<V, N>& d, CopyContext& ctx) {
-        for (std::size_t i = 0; i < N; ++i) FieldCodec<V>::Copy(s[i], d[i], ctx);
+        for (std::size_t i = 0; i < N; ++i)
+            FieldCodec<V>::Copy(s[i], d[i], ctx);
     }
 };
 
 // Nested records: any type with a static Reflect that is not an Object.
-template <class V>
-struct FieldCodec<V, std::enable_if_t<Reflected<V> && !std::is_base_of_v<Object, V>>> {
+template <class V> struct FieldCodec<V, std::enable_if_t<Reflected<V> && !std::is_base_of_v<Object, V>>> {
     static Json Write(const V& v, WriteContext& ctx) { return RecordInfo<V>().Write(&v, ctx); }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
         if (!j.is_object()) return ctx.Error("an object", j);
@@ -543,8 +532,7 @@ struct FieldCodec<V, std::enable_if_t<Reflected<V> && !std::is_base_of_v<Object,
     static void Copy(const V& s, V& d, CopyContext& ctx) { RecordInfo<V>().Copy(&s, &d, ctx); }
 };
 
-template <class T, class V>
-class MemberField final : public FieldInfo {
+template <class T, class V> class MemberField final : public FieldInfo {
 public:
     MemberField(std::string name, V T::*member) : FieldInfo(std::move(name)), member_(member) {}
     Json Write(const void* instance, WriteContext& ctx) const override {
@@ -562,21 +550,18 @@ private:
 };
 
 // The declaration side, handed to T::Reflect.
-template <class T>
-class Fields {
+template <class T> class Fields {
 public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
     template <class V, class C>
-        requires std::is_base_of_v<C, T>
-    Fields& Field(const char* name, V C::*member) {
+    requires std::is_base_of_v<C, T> Fields& Field(const char* name, V C::*member) {
         info_.fields.push_back(std::make_unique<MemberField<T, V>>(name, static_cast<V T::*>(member)));
         return *this;
     }
 
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Fields& Operation(const char* name, void (C::*fn)()) {
+    requires std::is_base_of_v<C, T> Fields& Operation(const char* name, void (C::*fn)()) {
         info_.operations.emplace_back(name, [fn](Object& o) {
             if (auto* c = dynamic_cast<C*>(&o)) (c->*fn)();
         });
@@ -587,8 +572,7 @@ public:
         return *this;
     }
 
-    template <class E>
-    Fields& Enum(std::initializer_list<std::pair<const char*, E>> values) {
+    template <class E> Fields& Enum(std::initializer_list<std::pair<const char*, E>> values) {
         RegisterEnum<E>(values);
         return *this;
     }
@@ -597,9 +581,8 @@ private:
     TypeInfo& info_;
 };
 
-template <class V>
-const TypeInfo& RecordInfo() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+template <class V> const TypeInfo& RecordInfo() {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         static TypeInfo ti(detail::DisplayTypeName(typeid(V)), typeid(V), typeid(void), TypeInfo::Kind::Record);
         Fields<V> f(ti);
         V::Reflect(f);
@@ -609,14 +592,12 @@ const TypeInfo& RecordInfo() {
 }
 
 // JSON of a record, members in declaration order; and back.
-template <class V>
-Json ToJson(const V& v) {
+template <class V> Json ToJson(const V& v) {
     WriteContext ctx;
     return FieldCodec<V>::Write(v, ctx);
 }
 // Reads into `v`; false (with the errors logged, naming `what`) on malformed input.
-template <class V>
-bool FromJson(const Json& j, V& v, const std::string& what = "json") {
+template <class V> bool FromJson(const Json& j, V& v, const std::string& what = "json") {
     ReadContext ctx(what);
     FieldCodec<V>::Read(j, v, ctx);
     return ctx.errorCount() == 0;
@@ -624,8 +605,7 @@ bool FromJson(const Json& j, V& v, const std::string& what = "json") {
 
 // ------------------------------------------------------------ registration
 
-template <class T, class Base>
-struct TypeRegistrar {
+template <class T, class Base> struct TypeRegistrar {
     explicit TypeRegistrar(const char* name) {
         static_assert(std::is_base_of_v<Object, T>, "register components and assets; records need no registration");
         constexpr bool isComponent = std::is_base_of_v<Component, T>;
@@ -633,8 +613,10 @@ struct TypeRegistrar {
             name, typeid(T), std::is_same_v<Base, void> ? std::type_index(typeid(void)) : std::type_index(typeid(Base)),
             isComponent ? TypeInfo::Kind::Component : TypeInfo::Kind::Asset);
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            if constexpr (isComponent) info->createComponent = [] { return Component::Make<T>(); };
-            else info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
+            if constexpr (isComponent)
+                info->createComponent = [] { return Component::Make<T>(); };
+            else
+                info->createAsset = [] { return std::unique_ptr<Asset>(new T()); };
         }
         info->fromObject = [](Object* o) -> void* {
             if (o && typeid(*o) == typeid(T)) return static_cast<T*>(o);
@@ -652,9 +634,8 @@ struct TypeRegistrar {
 #define TH_REFLECT_CAT(a, b) TH_REFLECT_CAT2(a, b)
 // In the type's .cpp: TH_REGISTER_TYPE(Game, QLBehaviour) — components and
 // data assets; BASE is the registered base type, or void.
-#define TH_REGISTER_TYPE(T, BASE) \
-    static const ::th::TypeRegistrar<T, BASE> TH_REFLECT_CAT(th_registrar_, __LINE__){#T};
-#define TH_REGISTER_TYPE_NAMED(T, BASE, NAME) \
+#define TH_REGISTER_TYPE(T, BASE) static const ::th::TypeRegistrar<T, BASE> TH_REFLECT_CAT(th_registrar_, __LINE__){#T};
+#define TH_REGISTER_TYPE_NAMED(T, BASE, NAME)                                                                          \
     static const ::th::TypeRegistrar<T, BASE> TH_REFLECT_CAT(th_registrar_, __LINE__){NAME};
 
 } // namespace th

@@ -37,6 +37,8 @@ bool Device::IsReachable() {
     return g_cached;
 }
 
-void Device::SetReachabilityOverride(std::optional<bool> reachable) { g_override = reachable; }
+void Device::SetReachabilityOverride(std::optional<bool> reachable) {
+    g_override = reachable;
+}
 
 } // namespace th

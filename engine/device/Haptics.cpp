@@ -10,7 +10,9 @@ Haptics& Haptics::Platform() {
     return g_platform ? *g_platform : standIn;
 }
 
-void Haptics::SetPlatform(Haptics* haptics) { g_platform = haptics; }
+void Haptics::SetPlatform(Haptics* haptics) {
+    g_platform = haptics;
+}
 
 void CountingHaptics::Play(HapticKind kind) {
     const int i = static_cast<int>(kind);
@@ -19,7 +21,8 @@ void CountingHaptics::Play(HapticKind kind) {
 
 int CountingHaptics::Total() const {
     int n = 0;
-    for (int c : counts_) n += c;
+    for (int c : counts_)
+        n += c;
     return n;
 }
 

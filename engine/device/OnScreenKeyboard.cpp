@@ -14,7 +14,8 @@ std::size_t Utf8Prefix(std::string_view text, int limit) {
     std::size_t i = 0;
     for (int n = 0; i < text.size() && n < limit; ++n) {
         ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
     }
     return i;
 }
@@ -25,7 +26,9 @@ OnScreenKeyboard& OnScreenKeyboard::Platform() {
     return g_platform ? *g_platform : standIn;
 }
 
-void OnScreenKeyboard::SetPlatform(OnScreenKeyboard* keyboard) { g_platform = keyboard; }
+void OnScreenKeyboard::SetPlatform(OnScreenKeyboard* keyboard) {
+    g_platform = keyboard;
+}
 
 OnScreenKeyboard::Id OnScreenKeyboard::Open(KeyboardRequest request) {
     if (current_ != 0) {
@@ -108,7 +111,8 @@ bool ScriptedKeyboard::Show(const KeyboardRequest&) {
     pending_ = false;
     if (queued_ > 0) {
         answer_ = std::move(queue_[0]);
-        for (int i = 1; i < queued_; ++i) queue_[i - 1] = std::move(queue_[i]);
+        for (int i = 1; i < queued_; ++i)
+            queue_[i - 1] = std::move(queue_[i]);
         --queued_;
         pending_ = true;
         answerFrame_ = Time::frameCount() + static_cast<std::uint64_t>(answer_.frames < 0 ? 0 : answer_.frames);
@@ -121,10 +125,17 @@ void ScriptedKeyboard::Poll() {
     pending_ = false;
     SetText(answer_.text);
     switch (answer_.outcome) {
-    case Status::Done: Submit(); break;
-    case Status::Canceled: Cancel(); break;
-    case Status::LostFocus: LoseFocus(); break;
-    case Status::Visible: break;  // the user typed and keeps the keyboard up
+    case Status::Done:
+        Submit();
+        break;
+    case Status::Canceled:
+        Cancel();
+        break;
+    case Status::LostFocus:
+        LoseFocus();
+        break;
+    case Status::Visible:
+        break; // the user typed and keeps the keyboard up
     }
 }
 

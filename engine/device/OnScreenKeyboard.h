@@ -20,14 +20,14 @@ enum class KeyboardType : std::uint8_t {
 };
 
 struct KeyboardRequest {
-    std::string text;  // what the field holds when the keyboard opens
+    std::string text; // what the field holds when the keyboard opens
     KeyboardType type = KeyboardType::Default;
     bool autocorrection = true;
     bool multiline = false;
-    bool secure = false;  // a password: the text is never logged
+    bool secure = false; // a password: the text is never logged
     bool alert = false;
     std::string placeholder;
-    int characterLimit = 0;  // in characters (UTF-8 code points); 0: none
+    int characterLimit = 0; // in characters (UTF-8 code points); 0: none
 };
 
 // The platform's on-screen keyboard. It serves one request at a time: opening
@@ -97,7 +97,7 @@ public:
     struct Answer {
         std::string text;
         Status outcome = Status::Done;
-        int frames = 1;  // frames after opening at which the user answers
+        int frames = 1; // frames after opening at which the user answers
     };
     void Queue(Answer answer);
     void ClearQueue();

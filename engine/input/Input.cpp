@@ -21,7 +21,7 @@ struct KeyEvent {
 
 struct State {
     std::vector<RawEvent> queue;
-    std::vector<Touch> touches;      // this frame's
+    std::vector<Touch> touches; // this frame's
     std::vector<int> claimed;
     std::array<bool, static_cast<std::size_t>(Key::Count)> held{};
     std::array<bool, static_cast<std::size_t>(Key::Count)> down{};
@@ -52,17 +52,24 @@ Touch* FindTouch(int finger) {
 }
 
 const char* const kKeyNames[] = {
-    "unknown", "space", "enter", "escape", "backspace", "tab", "left", "right", "up", "down",
-    "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t",
-    "u", "v", "w", "x", "y", "z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "unknown", "space", "enter", "escape", "backspace", "tab", "left", "right", "up", "down", "a", "b",
+    "c",       "d",     "e",     "f",      "g",         "h",   "i",    "j",     "k",  "l",    "m", "n",
+    "o",       "p",     "q",     "r",      "s",         "t",   "u",    "v",     "w",  "x",    "y", "z",
+    "0",       "1",     "2",     "3",      "4",         "5",   "6",    "7",     "8",  "9",
 };
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
 
 } // namespace
 
-void Input::TouchDown(int fingerId, glm::vec2 position) { S().queue.push_back({RawEvent::Type::Down, fingerId, position}); }
-void Input::TouchMove(int fingerId, glm::vec2 position) { S().queue.push_back({RawEvent::Type::Move, fingerId, position}); }
-void Input::TouchUp(int fingerId) { S().queue.push_back({RawEvent::Type::Up, fingerId, {}}); }
+void Input::TouchDown(int fingerId, glm::vec2 position) {
+    S().queue.push_back({RawEvent::Type::Down, fingerId, position});
+}
+void Input::TouchMove(int fingerId, glm::vec2 position) {
+    S().queue.push_back({RawEvent::Type::Move, fingerId, position});
+}
+void Input::TouchUp(int fingerId) {
+    S().queue.push_back({RawEvent::Type::Up, fingerId, {}});
+}
 
 void Input::KeyDown(Key key) {
     if (key == Key::Unknown || key >= Key::Count) return;
@@ -108,13 +115,13 @@ void Input::BeginFrame() {
             }
             s.touches.push_back({e.finger, e.position, {0, 0}, e.position, TouchPhase::Began});
         } else if (e.type == RawEvent::Type::Move) {
-            if (!t || t->phase == TouchPhase::Ended) continue;  // a lifted finger does not move
+            if (!t || t->phase == TouchPhase::Ended) continue; // a lifted finger does not move
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
             if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
         } else {
             if (!t || t->phase == TouchPhase::Ended) continue;
-            if (t->phase == TouchPhase::Began) break;  // let Began be seen first
+            if (t->phase == TouchPhase::Began) break; // let Began be seen first
             t->phase = TouchPhase::Ended;
         }
     }
@@ -149,14 +156,30 @@ void Input::Reset() {
     s.scrollPos = s.pendingScrollPos = {0, 0};
 }
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
-const Touch& Input::GetTouch(int index) { return S().touches.at(static_cast<std::size_t>(index)); }
-const std::vector<Touch>& Input::touches() { return S().touches; }
-bool Input::GetKey(Key key) { return key < Key::Count && S().held[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyDown(Key key) { return key < Key::Count && S().down[static_cast<std::size_t>(key)]; }
-bool Input::GetKeyUp(Key key) { return key < Key::Count && S().up[static_cast<std::size_t>(key)]; }
-float Input::scrollDelta() { return S().scroll; }
-glm::vec2 Input::scrollPosition() { return S().scrollPos; }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
+const Touch& Input::GetTouch(int index) {
+    return S().touches.at(static_cast<std::size_t>(index));
+}
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
+bool Input::GetKey(Key key) {
+    return key < Key::Count && S().held[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyDown(Key key) {
+    return key < Key::Count && S().down[static_cast<std::size_t>(key)];
+}
+bool Input::GetKeyUp(Key key) {
+    return key < Key::Count && S().up[static_cast<std::size_t>(key)];
+}
+float Input::scrollDelta() {
+    return S().scroll;
+}
+glm::vec2 Input::scrollPosition() {
+    return S().scrollPos;
+}
 
 void Input::ClaimTouch(int fingerId) {
     // Only a finger that is on the screen: a claim left for an absent finger

@@ -14,15 +14,58 @@ enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled
 struct Touch {
     int fingerId = 0;
     glm::vec2 position{0};
-    glm::vec2 deltaPosition{0};  // since the previous frame
+    glm::vec2 deltaPosition{0}; // since the previous frame
     glm::vec2 startPosition{0};
     TouchPhase phase = TouchPhase::Began;
 };
 
 enum class Key : std::uint8_t {
-    Unknown, Space, Enter, Escape, Backspace, Tab, Left, Right, Up, Down,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+    Unknown,
+    Space,
+    Enter,
+    Escape,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
     Count
 };
 
@@ -47,9 +90,9 @@ public:
     static int touchCount();
     static const Touch& GetTouch(int index);
     static const std::vector<Touch>& touches();
-    static bool GetKey(Key key);      // held
-    static bool GetKeyDown(Key key);  // pressed this frame
-    static bool GetKeyUp(Key key);    // released this frame
+    static bool GetKey(Key key);     // held
+    static bool GetKeyDown(Key key); // pressed this frame
+    static bool GetKeyUp(Key key);   // released this frame
     static float scrollDelta();
     static glm::vec2 scrollPosition();
 
@@ -58,7 +101,7 @@ public:
     static void ClaimTouch(int fingerId);
     static bool IsClaimed(int fingerId);
 
-    static Key KeyFromName(std::string_view name);  // "space", "a", "enter", ...
+    static Key KeyFromName(std::string_view name); // "space", "a", "enter", ...
     static const char* KeyName(Key key);
 };
 

@@ -10,8 +10,12 @@ ScreenshotProvider::Capture& Slot() {
 }
 } // namespace
 
-void ScreenshotProvider::Set(Capture capture) { Slot() = std::move(capture); }
-bool ScreenshotProvider::Available() { return static_cast<bool>(Slot()); }
+void ScreenshotProvider::Set(Capture capture) {
+    Slot() = std::move(capture);
+}
+bool ScreenshotProvider::Available() {
+    return static_cast<bool>(Slot());
+}
 
 bool ScreenshotProvider::Take(const std::string& file, std::string& error) {
     if (!Slot()) {

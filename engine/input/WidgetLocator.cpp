@@ -11,8 +11,12 @@ WidgetLocator::Locate& Slot() {
 }
 } // namespace
 
-void WidgetLocator::Set(Locate locate) { Slot() = std::move(locate); }
-bool WidgetLocator::Available() { return static_cast<bool>(Slot()); }
+void WidgetLocator::Set(Locate locate) {
+    Slot() = std::move(locate);
+}
+bool WidgetLocator::Available() {
+    return static_cast<bool>(Slot());
+}
 
 std::optional<glm::vec2> WidgetLocator::Find(SceneObject& object, std::string& whyNot) {
     if (!Slot()) {

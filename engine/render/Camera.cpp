@@ -33,8 +33,12 @@ void Camera::Reflect(Fields<Camera>& f) {
         .Field("fogEnd", &Camera::fogEnd);
 }
 
-void Camera::OnEnable() { EnabledCameras().push_back(this); }
-void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+void Camera::OnEnable() {
+    EnabledCameras().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(EnabledCameras(), this);
+}
 
 Camera* Camera::MainOf(const Scene& scene) {
     for (Camera* c : EnabledCameras()) {
@@ -48,15 +52,21 @@ Camera* Camera::main() {
     return s ? MainOf(*s) : nullptr;
 }
 
-int Camera::pixelWidth() const { return Screen::width(); }
-int Camera::pixelHeight() const { return Screen::height(); }
+int Camera::pixelWidth() const {
+    return Screen::width();
+}
+int Camera::pixelHeight() const {
+    return Screen::height();
+}
 int Camera::scaledPixelWidth() const {
     return std::max(1, static_cast<int>(std::lround(Screen::width() * std::clamp(renderScale, 0.05f, 1.0f))));
 }
 int Camera::scaledPixelHeight() const {
     return std::max(1, static_cast<int>(std::lround(Screen::height() * std::clamp(renderScale, 0.05f, 1.0f))));
 }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();

@@ -11,7 +11,7 @@ namespace th {
 
 struct Ray {
     glm::vec3 origin{0};
-    glm::vec3 direction{0, 0, 1};  // unit length
+    glm::vec3 direction{0, 0, 1}; // unit length
     glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
@@ -23,17 +23,17 @@ public:
     // Extra textures the camera renders for shaders; a plain set of flags.
     enum DepthTextureMode : std::uint32_t {
         None = 0,
-        Depth = 1,          // the scene's depth after the opaque pass (water reads it for shallows and foam)
-        DepthNormals = 2,   // accepted; drawn as Depth for now
-        MotionVectors = 4,  // accepted; not drawn
+        Depth = 1,         // the scene's depth after the opaque pass (water reads it for shallows and foam)
+        DepthNormals = 2,  // accepted; drawn as Depth for now
+        MotionVectors = 4, // accepted; not drawn
     };
     enum class ClearMode : std::uint8_t { SolidColor, Gradient };
 
-    float fieldOfView = 60.0f;  // vertical, degrees
+    float fieldOfView = 60.0f; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 400.0f;
     ClearMode clearMode = ClearMode::SolidColor;
-    Color backgroundColor = Color::FromHex(0x8FD3F4);  // the sky; the bottom of a gradient
+    Color backgroundColor = Color::FromHex(0x8FD3F4); // the sky; the bottom of a gradient
     Color backgroundTopColor = Color::FromHex(0x4AAEE8);
     // The 3D scene renders at this fraction of the screen and is scaled up;
     // the UI always draws at full size.
@@ -57,8 +57,8 @@ public:
     int scaledPixelHeight() const;
     float aspect() const;
 
-    glm::mat4 worldToCameraMatrix() const;  // view: camera space has +Z forward
-    glm::mat4 projectionMatrix() const;     // OpenGL clip space
+    glm::mat4 worldToCameraMatrix() const; // view: camera space has +Z forward
+    glm::mat4 projectionMatrix() const;    // OpenGL clip space
     glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
     // Through a screen pixel: from the near plane, away from the camera.

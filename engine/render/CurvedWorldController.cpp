@@ -37,7 +37,11 @@ CurvedWorldController* CurvedWorldController::MainOf(const Scene& scene) {
     return nullptr;
 }
 
-void CurvedWorldController::OnEnable() { EnabledControllers().push_back(this); }
-void CurvedWorldController::OnDisable() { std::erase(EnabledControllers(), this); }
+void CurvedWorldController::OnEnable() {
+    EnabledControllers().push_back(this);
+}
+void CurvedWorldController::OnDisable() {
+    std::erase(EnabledControllers(), this);
+}
 
 } // namespace th

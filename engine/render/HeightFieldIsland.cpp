@@ -12,7 +12,8 @@ namespace th {
 namespace {
 
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-    std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^ static_cast<std::uint32_t>(y) * 0xC2B2AE3Du;
+    std::uint32_t h =
+        seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^ static_cast<std::uint32_t>(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -21,7 +22,9 @@ std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
     return h;
 }
 
-float Hash01(std::int32_t x, std::int32_t y, std::uint32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF); }
+float Hash01(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+    return (Hash(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF);
+}
 
 // Smooth value noise in 0..1.
 float ValueNoise(glm::vec2 p, std::uint32_t seed) {
@@ -29,7 +32,8 @@ float ValueNoise(glm::vec2 p, std::uint32_t seed) {
     const glm::vec2 f = p - i;
     const glm::vec2 u = f * f * (3.0f - 2.0f * f);
     const auto x = static_cast<std::int32_t>(i.x), y = static_cast<std::int32_t>(i.y);
-    const float a = Hash01(x, y, seed), b = Hash01(x + 1, y, seed), c = Hash01(x, y + 1, seed), d = Hash01(x + 1, y + 1, seed);
+    const float a = Hash01(x, y, seed), b = Hash01(x + 1, y, seed), c = Hash01(x, y + 1, seed),
+                d = Hash01(x + 1, y + 1, seed);
     return Math::LerpUnclamped(Math::LerpUnclamped(a, b, u.x), Math::LerpUnclamped(c, d, u.x), u.y);
 }
 
@@ -41,7 +45,9 @@ float Fbm(glm::vec2 p, std::uint32_t seed) {
 
 TH_REGISTER_TYPE(HeightFieldIsland, void)
 
-void IslandPath::Reflect(Fields<IslandPath>& f) { f.Field("points", &IslandPath::points).Field("width", &IslandPath::width); }
+void IslandPath::Reflect(Fields<IslandPath>& f) {
+    f.Field("points", &IslandPath::points).Field("width", &IslandPath::width);
+}
 
 void HeightFieldIsland::Reflect(Fields<HeightFieldIsland>& f) {
     f.Field("size", &HeightFieldIsland::size)
@@ -68,13 +74,18 @@ void HeightFieldIsland::Reflect(Fields<HeightFieldIsland>& f) {
         .Operation("Rebuild", &HeightFieldIsland::Rebuild);
 }
 
-void HeightFieldIsland::Awake() { Rebuild(); }
+void HeightFieldIsland::Awake() {
+    Rebuild();
+}
 
-Mesh* HeightFieldIsland::mesh() const { return renderer_ ? renderer_->mesh.Get() : nullptr; }
+Mesh* HeightFieldIsland::mesh() const {
+    return renderer_ ? renderer_->mesh.Get() : nullptr;
+}
 
 float HeightFieldIsland::CoastRadius(float angle) const {
     float r = 0;
-    for (int k = 0; k < 6; ++k) r += harmonics_[k][0] * std::sin((k + 2) * angle + harmonics_[k][1]);
+    for (int k = 0; k < 6; ++k)
+        r += harmonics_[k][0] * std::sin((k + 2) * angle + harmonics_[k][1]);
     return radius * (1.0f + coastNoise * r);
 }
 
@@ -117,7 +128,9 @@ float HeightFieldIsland::HeightAt(glm::vec2 p) const {
     return std::max(seabedDepth, waterLevel + 0.05f + s * seabedSlope);
 }
 
-bool HeightFieldIsland::IsLand(glm::vec2 p) const { return SignedCoastDistance(p) >= beachWidth; }
+bool HeightFieldIsland::IsLand(glm::vec2 p) const {
+    return SignedCoastDistance(p) >= beachWidth;
+}
 
 void HeightFieldIsland::Rebuild() {
     Random rng(seed);
@@ -126,7 +139,8 @@ void HeightFieldIsland::Rebuild() {
         h[1] = rng.Range(0.0f, 2 * Math::kPi);
     }
     // Lower harmonics carry the shape; higher ones only the wiggles.
-    for (int k = 0; k < 6; ++k) harmonics_[k][0] /= (1.0f + 0.6f * k);
+    for (int k = 0; k < 6; ++k)
+        harmonics_[k][0] /= (1.0f + 0.6f * k);
 
     const int n = std::clamp(resolution, 2, 1024);
     const float cell = size / n;
@@ -148,8 +162,9 @@ void HeightFieldIsland::Rebuild() {
     m->SetName(object().name());
     m->positions.reserve(static_cast<std::size_t>(n) * n * 6);
     m->colors.reserve(static_cast<std::size_t>(n) * n * 6);
-    const Color32 grass = Color32::From(grassColor), grass2 = Color32::From(grassColor2), sand = Color32::From(sandColor),
-                  wet = Color32::From(wetSandColor), seabed = Color32::From(seabedColor), earth = Color32::From(pathColor);
+    const Color32 grass = Color32::From(grassColor), grass2 = Color32::From(grassColor2),
+                  sand = Color32::From(sandColor), wet = Color32::From(wetSandColor),
+                  seabed = Color32::From(seabedColor), earth = Color32::From(pathColor);
     auto colourAt = [&](glm::vec2 c, std::uint32_t cellHash) {
         const float s = SignedCoastDistance(c);
         if (s >= beachWidth) {

@@ -29,19 +29,19 @@ struct IslandPath {
 // as hand-made rather than a grid.
 class HeightFieldIsland : public Component {
 public:
-    float size = 110.0f;          // side of the generated square
-    int resolution = 110;         // cells per side
-    float radius = 30.0f;         // mean coast radius
-    float coastNoise = 0.18f;     // relative wobble of the coast
-    float landHeight = 0.0f;      // the walkable plateau
-    float waterLevel = -0.45f;    // where the beach meets the sea (put the water there)
-    float beachWidth = 3.5f;      // sand between the grass and the water line
-    float bankHeight = 0.18f;     // the little step from the sand up to the grass
+    float size = 110.0f;       // side of the generated square
+    int resolution = 110;      // cells per side
+    float radius = 30.0f;      // mean coast radius
+    float coastNoise = 0.18f;  // relative wobble of the coast
+    float landHeight = 0.0f;   // the walkable plateau
+    float waterLevel = -0.45f; // where the beach meets the sea (put the water there)
+    float beachWidth = 3.5f;   // sand between the grass and the water line
+    float bankHeight = 0.18f;  // the little step from the sand up to the grass
     float seabedDepth = -4.0f;
-    float seabedSlope = 0.12f;    // drop per unit of distance out to sea
-    float jitter = 0.35f;         // of a cell
-    float patchScale = 0.08f;     // grass patch noise frequency
-    float facetShade = 0.025f;    // random brightness of each facet, +-
+    float seabedSlope = 0.12f; // drop per unit of distance out to sea
+    float jitter = 0.35f;      // of a cell
+    float patchScale = 0.08f;  // grass patch noise frequency
+    float facetShade = 0.025f; // random brightness of each facet, +-
     std::uint32_t seed = 7;
     Color grassColor = Color::FromHex(0x8BCB4A);
     Color grassColor2 = Color::FromHex(0x6DB43F);
@@ -56,7 +56,7 @@ public:
     void Rebuild();
     // Ground height at a point of the object's XZ (no jitter), and the region there.
     float HeightAt(glm::vec2 p) const;
-    bool IsLand(glm::vec2 p) const;  // grass or path
+    bool IsLand(glm::vec2 p) const; // grass or path
     float CoastRadius(float angle) const;
     Mesh* mesh() const;
 
@@ -64,7 +64,7 @@ protected:
     void Awake() override;
 
 private:
-    float SignedCoastDistance(glm::vec2 p) const;  // > 0 inland
+    float SignedCoastDistance(glm::vec2 p) const; // > 0 inland
     float PathDistance(glm::vec2 p, float& halfWidth) const;
     MeshRenderer* renderer_ = nullptr;
     float harmonics_[6][2] = {};

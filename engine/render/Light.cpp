@@ -42,7 +42,11 @@ Light* Light::MainOf(const Scene& scene) {
     return nullptr;
 }
 
-void Light::OnEnable() { EnabledLights().push_back(this); }
-void Light::OnDisable() { std::erase(EnabledLights(), this); }
+void Light::OnEnable() {
+    EnabledLights().push_back(this);
+}
+void Light::OnDisable() {
+    std::erase(EnabledLights(), this);
+}
 
 } // namespace th

@@ -32,7 +32,7 @@ public:
 
     static void Reflect(Fields<Light>& f);
 
-    glm::vec3 direction() const;  // unit, the way the light travels
+    glm::vec3 direction() const; // unit, the way the light travels
     static Light* MainOf(const Scene& scene);
 
 protected:

@@ -15,17 +15,17 @@ namespace th {
 class Material : public Asset {
 public:
     enum class Kind : std::uint8_t {
-        Lit,          // sun + sky light, shadows, fog; opaque
-        Unlit,        // colour x texture x vertex colour; opaque
-        Transparent,  // lit, alpha blended, no depth write, drawn back to front
-        Water,        // animated, transparent, shallows and foam from the camera's depth texture
-        Particle,     // unlit, alpha blended, camera-facing quads
-        Additive,     // unlit, added onto what is behind
+        Lit,         // sun + sky light, shadows, fog; opaque
+        Unlit,       // colour x texture x vertex colour; opaque
+        Transparent, // lit, alpha blended, no depth write, drawn back to front
+        Water,       // animated, transparent, shallows and foam from the camera's depth texture
+        Particle,    // unlit, alpha blended, camera-facing quads
+        Additive,    // unlit, added onto what is behind
     };
 
     Kind kind = Kind::Lit;
     Color color = Color::White();
-    Ref<Texture> texture;  // none: white
+    Ref<Texture> texture; // none: white
     // Lit and Transparent: how much of the colour is added unlit (a glow).
     float emission = 0.0f;
     // Water: the deep colour, and the band of foam at the shore in world units.
@@ -36,7 +36,9 @@ public:
 
     static void Reflect(Fields<Material>& f);
 
-    bool transparent() const { return kind == Kind::Transparent || kind == Kind::Water || kind == Kind::Particle || kind == Kind::Additive; }
+    bool transparent() const {
+        return kind == Kind::Transparent || kind == Kind::Water || kind == Kind::Particle || kind == Kind::Additive;
+    }
     std::unique_ptr<Material> Clone() const;
     static std::unique_ptr<Material> Create(Kind kind, const Color& color);
 };

@@ -23,7 +23,8 @@ void Mesh::Clear() {
 void Mesh::Apply() {
     const std::size_t n = positions.size();
     if (indices.size() % 3 != 0) {
-        Log::Error("Mesh " + name() + ": " + std::to_string(indices.size()) + " indices is not a whole number of triangles; the rest is dropped");
+        Log::Error("Mesh " + name() + ": " + std::to_string(indices.size()) +
+                   " indices is not a whole number of triangles; the rest is dropped");
         indices.resize(indices.size() - indices.size() % 3);
     }
     for (std::uint32_t i : indices) {
@@ -36,7 +37,8 @@ void Mesh::Apply() {
         }
     }
     for (Submesh& s : submeshes) {
-        const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(s.firstIndex) + s.indexCount, indices.size());
+        const std::size_t end =
+            std::min<std::size_t>(static_cast<std::size_t>(s.firstIndex) + s.indexCount, indices.size());
         s.firstIndex = static_cast<std::uint32_t>(std::min<std::size_t>(s.firstIndex, indices.size()));
         s.indexCount = static_cast<std::uint32_t>(end - s.firstIndex);
     }
@@ -46,8 +48,9 @@ void Mesh::Apply() {
             const glm::vec3& a = positions[indices[t]];
             const glm::vec3& b = positions[indices[t + 1]];
             const glm::vec3& c = positions[indices[t + 2]];
-            const glm::vec3 fn = glm::cross(b - a, c - a);  // area weighted
-            for (int k = 0; k < 3; ++k) normals[indices[t + k]] += fn;
+            const glm::vec3 fn = glm::cross(b - a, c - a); // area weighted
+            for (int k = 0; k < 3; ++k)
+                normals[indices[t + k]] += fn;
         }
         for (auto& v : normals) {
             v = Math::Normalize(v);
@@ -97,7 +100,8 @@ void Mesh::MakeFlatShaded() {
     normals = std::move(nrm);
     colors = std::move(col);
     uvs = std::move(uv);
-    for (std::uint32_t i = 0; i < indices.size(); ++i) indices[i] = i;  // same order: submesh ranges hold
+    for (std::uint32_t i = 0; i < indices.size(); ++i)
+        indices[i] = i; // same order: submesh ranges hold
     Apply();
 }
 
@@ -111,7 +115,8 @@ void Mesh::Append(const Mesh& other, const glm::mat4& transform, bool newSubmesh
     uvs.resize(base, glm::vec2(0));
     for (std::size_t i = 0; i < other.positions.size(); ++i) {
         positions.push_back(glm::vec3(transform * glm::vec4(other.positions[i], 1.0f)));
-        normals.push_back(i < other.normals.size() ? Math::Normalize(normalMatrix * other.normals[i]) : glm::vec3(0, 1, 0));
+        normals.push_back(i < other.normals.size() ? Math::Normalize(normalMatrix * other.normals[i])
+                                                   : glm::vec3(0, 1, 0));
         colors.push_back(i < other.colors.size() ? other.colors[i] : Color32{});
         uvs.push_back(i < other.uvs.size() ? other.uvs[i] : glm::vec2(0));
     }
@@ -152,12 +157,14 @@ void AddQuad(Mesh& m, glm::vec3 center, glm::vec3 u, glm::vec3 v, glm::vec3 n) {
         m.normals.push_back(n);
         m.uvs.push_back(uv[i]);
     }
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        m.indices.push_back(base + i);
 }
 
 void OrientOutward(Mesh& m) {
     for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                        c = m.positions[m.indices[t + 2]];
         if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
     }
 }
@@ -171,9 +178,15 @@ std::unique_ptr<Mesh> Mesh::Box(glm::vec3 size) {
     const glm::vec3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
     // (normal, u, v) with cross(u, v) = normal.
     const std::array<std::array<glm::vec3, 3>, 6> faces = {{
-        {X, Y, Z}, {-X, Z, Y}, {Y, Z, X}, {-Y, X, Z}, {Z, X, Y}, {-Z, Y, X},
+        {X, Y, Z},
+        {-X, Z, Y},
+        {Y, Z, X},
+        {-Y, X, Z},
+        {Z, X, Y},
+        {-Z, Y, X},
     }};
-    for (const auto& f : faces) AddQuad(*m, f[0] * h, f[1] * h, f[2] * h, f[0]);
+    for (const auto& f : faces)
+        AddQuad(*m, f[0] * h, f[1] * h, f[2] * h, f[0]);
     m->Apply();
     return m;
 }
@@ -193,8 +206,10 @@ std::unique_ptr<Mesh> Mesh::Plane(glm::vec2 size, int segmentsX, int segmentsZ) 
     const auto row = static_cast<std::uint32_t>(sx + 1);
     for (int j = 0; j < sz; ++j) {
         for (int i = 0; i < sx; ++i) {
-            const std::uint32_t p0 = j * row + i, p1 = (j + 1) * row + i, p2 = (j + 1) * row + i + 1, p3 = j * row + i + 1;
-            for (std::uint32_t k : {p0, p1, p2, p0, p2, p3}) m->indices.push_back(k);
+            const std::uint32_t p0 = j * row + i, p1 = (j + 1) * row + i, p2 = (j + 1) * row + i + 1,
+                                p3 = j * row + i + 1;
+            for (std::uint32_t k : {p0, p1, p2, p0, p2, p3})
+                m->indices.push_back(k);
         }
     }
     m->Apply();
@@ -229,10 +244,13 @@ std::unique_ptr<Mesh> Tube(float bottomRadius, float topRadius, float height, in
         m->positions.push_back(d0 * topRadius + glm::vec3(0, y1, 0));
         m->positions.push_back(d1 * topRadius + glm::vec3(0, y1, 0));
         m->positions.push_back(d1 * bottomRadius + glm::vec3(0, y0, 0));
-        const glm::vec3 n0 = glm::normalize(d0 + glm::vec3(0, slope, 0)), n1 = glm::normalize(d1 + glm::vec3(0, slope, 0));
-        for (const auto& nn : {n0, n0, n1, n1}) m->normals.push_back(nn);
+        const glm::vec3 n0 = glm::normalize(d0 + glm::vec3(0, slope, 0)),
+                        n1 = glm::normalize(d1 + glm::vec3(0, slope, 0));
+        for (const auto& nn : {n0, n0, n1, n1})
+            m->normals.push_back(nn);
         const float u0 = static_cast<float>(i) / n, u1 = static_cast<float>(i + 1) / n;
-        for (const auto& uv : {glm::vec2(u0, 0), glm::vec2(u0, 1), glm::vec2(u1, 1), glm::vec2(u1, 0)}) m->uvs.push_back(uv);
+        for (const auto& uv : {glm::vec2(u0, 0), glm::vec2(u0, 1), glm::vec2(u1, 1), glm::vec2(u1, 0)})
+            m->uvs.push_back(uv);
         m->indices.insert(m->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         // Caps.
         const auto cb = static_cast<std::uint32_t>(m->positions.size());
@@ -261,14 +279,17 @@ std::unique_ptr<Mesh> Tube(float bottomRadius, float topRadius, float height, in
         std::vector<std::uint32_t> kept;
         kept.reserve(m->indices.size());
         for (std::size_t t = 0; t + 2 < m->indices.size(); t += 3) {
-            const glm::vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], c = m->positions[m->indices[t + 2]];
+            const glm::vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]],
+                            c = m->positions[m->indices[t + 2]];
             if (glm::length(glm::cross(b - a, c - a)) < 1e-9f) continue;
             kept.insert(kept.end(), {m->indices[t], m->indices[t + 1], m->indices[t + 2]});
         }
         m->indices = std::move(kept);
     }
-    if (flat) m->MakeFlatShaded();
-    else m->Apply();
+    if (flat)
+        m->MakeFlatShaded();
+    else
+        m->Apply();
     return m;
 }
 } // namespace
@@ -285,11 +306,13 @@ std::unique_ptr<Mesh> Mesh::Icosphere(float radius, int subdivisions, bool flat)
     auto m = std::make_unique<Mesh>();
     m->SetName("Icosphere");
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::vector<glm::vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    for (auto& p : v) p = glm::normalize(p);
-    std::vector<std::uint32_t> f = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4, 11, 10, 2, 10, 7, 6, 7, 1, 8,
-                                    3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8, 3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    std::vector<glm::vec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& p : v)
+        p = glm::normalize(p);
+    std::vector<std::uint32_t> f = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                    4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                    6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (int s = 0; s < std::clamp(subdivisions, 0, 5); ++s) {
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> mid;
         auto middle = [&](std::uint32_t a, std::uint32_t b) {
@@ -313,12 +336,15 @@ std::unique_ptr<Mesh> Mesh::Icosphere(float radius, int subdivisions, bool flat)
     for (const auto& p : v) {
         m->positions.push_back(p * radius);
         m->normals.push_back(p);
-        m->uvs.push_back({0.5f + std::atan2(p.z, p.x) / (2 * Math::kPi), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / Math::kPi});
+        m->uvs.push_back({0.5f + std::atan2(p.z, p.x) / (2 * Math::kPi),
+                          0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / Math::kPi});
     }
     m->indices = std::move(f);
     OrientOutward(*m);
-    if (flat) m->MakeFlatShaded();
-    else m->Apply();
+    if (flat)
+        m->MakeFlatShaded();
+    else
+        m->Apply();
     return m;
 }
 

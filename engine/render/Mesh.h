@@ -30,11 +30,11 @@ public:
     };
 
     std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;   // empty: computed on Apply (shared vertices get the average)
-    std::vector<Color32> colors;      // empty: white
-    std::vector<glm::vec2> uvs;       // empty: zeros
+    std::vector<glm::vec3> normals; // empty: computed on Apply (shared vertices get the average)
+    std::vector<Color32> colors;    // empty: white
+    std::vector<glm::vec2> uvs;     // empty: zeros
     std::vector<std::uint32_t> indices;
-    std::vector<Submesh> submeshes;   // empty: one submesh of every index
+    std::vector<Submesh> submeshes; // empty: one submesh of every index
 
     void Clear();
     // Fills the missing arrays, recomputes the bounds and bumps the revision.
@@ -54,7 +54,8 @@ public:
     // in XZ facing +Y; cylinders and cones stand on Y from -height/2).
     static std::unique_ptr<Mesh> Box(glm::vec3 size = glm::vec3(1.0f));
     static std::unique_ptr<Mesh> Plane(glm::vec2 size = glm::vec2(10.0f), int segmentsX = 1, int segmentsZ = 1);
-    static std::unique_ptr<Mesh> Quad(glm::vec2 size = glm::vec2(1.0f));  // in XY, facing -Z (towards a camera looking +Z)
+    static std::unique_ptr<Mesh>
+    Quad(glm::vec2 size = glm::vec2(1.0f)); // in XY, facing -Z (towards a camera looking +Z)
     static std::unique_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int sides = 12, bool flat = true);
     static std::unique_ptr<Mesh> Cone(float radius = 0.5f, float height = 1.0f, int sides = 12, bool flat = true);
     static std::unique_ptr<Mesh> Icosphere(float radius = 0.5f, int subdivisions = 1, bool flat = true);

@@ -23,7 +23,9 @@ void MeshRenderer::Reflect(Fields<MeshRenderer>& f) {
         .Field("receiveShadows", &MeshRenderer::receiveShadows);
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::Enabled() { return EnabledRenderers(); }
+const std::vector<MeshRenderer*>& MeshRenderer::Enabled() {
+    return EnabledRenderers();
+}
 
 void MeshRenderer::OnEnable() {
     EnabledRenderers().push_back(this);
@@ -31,7 +33,9 @@ void MeshRenderer::OnEnable() {
     billboard_ = b && b->isActiveAndEnabled() ? b : nullptr;
 }
 
-void MeshRenderer::OnDisable() { std::erase(EnabledRenderers(), this); }
+void MeshRenderer::OnDisable() {
+    std::erase(EnabledRenderers(), this);
+}
 
 Material* MeshRenderer::InstanceMaterial(int index) {
     if (index < 0 || index >= static_cast<int>(materials.size())) return nullptr;

@@ -45,7 +45,9 @@ void ParticleSystem::Reflect(Fields<ParticleSystem>& f) {
         .Operation("Clear", &ParticleSystem::Clear);
 }
 
-const std::vector<ParticleSystem*>& ParticleSystem::Enabled() { return EnabledSystems(); }
+const std::vector<ParticleSystem*>& ParticleSystem::Enabled() {
+    return EnabledSystems();
+}
 
 void ParticleSystem::Reserve() {
     const auto cap = static_cast<std::size_t>(std::clamp(maxParticles, 0, 100000));
@@ -64,8 +66,12 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnEnable() { EnabledSystems().push_back(this); }
-void ParticleSystem::OnDisable() { std::erase(EnabledSystems(), this); }
+void ParticleSystem::OnEnable() {
+    EnabledSystems().push_back(this);
+}
+void ParticleSystem::OnDisable() {
+    std::erase(EnabledSystems(), this);
+}
 
 void ParticleSystem::Play() {
     Reserve();
@@ -80,7 +86,9 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) Clear();
 }
 
-void ParticleSystem::Clear() { count_ = 0; }
+void ParticleSystem::Clear() {
+    count_ = 0;
+}
 
 void ParticleSystem::Spawn() {
     if (count_ >= static_cast<int>(particles_.size())) return;
@@ -106,10 +114,13 @@ void ParticleSystem::Spawn() {
 
 void ParticleSystem::Emit(int n) {
     Reserve();
-    for (int i = 0; i < n; ++i) Spawn();
+    for (int i = 0; i < n; ++i)
+        Spawn();
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime());
+}
 
 void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
@@ -132,7 +143,8 @@ void ParticleSystem::Simulate(float dt) {
     emitAccumulator_ += rateOverTime * dt;
     const int n = static_cast<int>(emitAccumulator_);
     emitAccumulator_ -= static_cast<float>(n);
-    for (int i = 0; i < n; ++i) Spawn();
+    for (int i = 0; i < n; ++i)
+        Spawn();
     if (cycleTime_ >= duration) {
         if (looping && duration > 0) {
             cycleTime_ = std::fmod(cycleTime_, duration);

@@ -24,11 +24,11 @@ class ParticleSystem : public Component {
 public:
     bool playOnAwake = true;
     bool looping = true;
-    float duration = 1.0f;        // seconds of one cycle
-    float rateOverTime = 10.0f;   // particles per second while playing
-    int burstCount = 0;           // emitted at the start of every cycle
+    float duration = 1.0f;      // seconds of one cycle
+    float rateOverTime = 10.0f; // particles per second while playing
+    int burstCount = 0;         // emitted at the start of every cycle
     float startLifetime = 1.0f;
-    float lifetimeRandomness = 0.2f;  // 0..1 of startLifetime
+    float lifetimeRandomness = 0.2f; // 0..1 of startLifetime
     float startSpeed = 2.0f;
     float speedRandomness = 0.3f;
     float startSize = 0.3f;
@@ -36,13 +36,13 @@ public:
     Color startColor = Color::White();
     Color endColor = Color(1, 1, 1, 0);
     float gravity = 1.0f;
-    float drag = 0.0f;            // velocity lost per second, 0..1 of it
+    float drag = 0.0f; // velocity lost per second, 0..1 of it
     glm::vec3 direction{0, 1, 0};
     float spreadAngle = 25.0f;
     float shapeRadius = 0.1f;
     int maxParticles = 200;
-    Ref<Material> material;       // none: soft round dots
-    std::uint32_t seed = 0;       // 0: from the engine's generator
+    Ref<Material> material; // none: soft round dots
+    std::uint32_t seed = 0; // 0: from the engine's generator
 
     static void Reflect(Fields<ParticleSystem>& f);
 

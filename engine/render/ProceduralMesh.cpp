@@ -29,9 +29,13 @@ void ProceduralMesh::Reflect(Fields<ProceduralMesh>& f) {
         .Operation("Rebuild", &ProceduralMesh::Rebuild);
 }
 
-void ProceduralMesh::Awake() { Rebuild(); }
+void ProceduralMesh::Awake() {
+    Rebuild();
+}
 
-Mesh* ProceduralMesh::mesh() const { return renderer_ ? renderer_->mesh.Get() : nullptr; }
+Mesh* ProceduralMesh::mesh() const {
+    return renderer_ ? renderer_->mesh.Get() : nullptr;
+}
 
 namespace {
 // Shared meshes by their settings; they live as long as the process (a
@@ -58,13 +62,27 @@ void ProceduralMesh::Rebuild() {
     }
     std::unique_ptr<Mesh> m;
     switch (shape) {
-    case Shape::Box: m = Mesh::Box(size); break;
-    case Shape::Plane: m = Mesh::Plane({size.x, size.z}, segments, segments); break;
-    case Shape::Quad: m = Mesh::Quad({size.x, size.y}); break;
-    case Shape::Cylinder: m = Mesh::Cylinder(size.x * 0.5f, size.y, segments, flatShaded); break;
-    case Shape::Cone: m = Mesh::Cone(size.x * 0.5f, size.y, segments, flatShaded); break;
-    case Shape::Icosphere: m = Mesh::Icosphere(size.x * 0.5f, subdivisions, flatShaded); break;
-    case Shape::Sphere: m = Mesh::UvSphere(size.x * 0.5f, std::max(segments, 3), std::max(segments / 2, 2)); break;
+    case Shape::Box:
+        m = Mesh::Box(size);
+        break;
+    case Shape::Plane:
+        m = Mesh::Plane({size.x, size.z}, segments, segments);
+        break;
+    case Shape::Quad:
+        m = Mesh::Quad({size.x, size.y});
+        break;
+    case Shape::Cylinder:
+        m = Mesh::Cylinder(size.x * 0.5f, size.y, segments, flatShaded);
+        break;
+    case Shape::Cone:
+        m = Mesh::Cone(size.x * 0.5f, size.y, segments, flatShaded);
+        break;
+    case Shape::Icosphere:
+        m = Mesh::Icosphere(size.x * 0.5f, subdivisions, flatShaded);
+        break;
+    case Shape::Sphere:
+        m = Mesh::UvSphere(size.x * 0.5f, std::max(segments, 3), std::max(segments / 2, 2));
+        break;
     }
     if (flatShaded && (shape == Shape::Sphere)) m->MakeFlatShaded();
     m->SetColor(color);

@@ -23,10 +23,10 @@ public:
     // Box: the size; Plane: x and z; Quad: x and y; Cylinder, Cone: diameter x, height y;
     // spheres: diameter x.
     glm::vec3 size{1.0f};
-    int segments = 8;       // sides of cylinders and cones, grid cells of planes, sphere segments
-    int subdivisions = 1;   // icosphere
+    int segments = 8;     // sides of cylinders and cones, grid cells of planes, sphere segments
+    int subdivisions = 1; // icosphere
     bool flatShaded = true;
-    Color color = Color::White();  // the vertex colour
+    Color color = Color::White(); // the vertex colour
     // Objects with the same settings draw one shared mesh, so their renderers
     // batch into one draw call (off: this object gets a mesh of its own, e.g.
     // to edit it).

@@ -45,10 +45,14 @@ namespace {
 // other check still runs).
 struct DriverAllocations {
 #ifdef TH_LSAN
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
+    DriverAllocations() {
+        __lsan_disable();
+    }
+    ~DriverAllocations() {
+        __lsan_enable();
+    }
 #else
-    DriverAllocations() {}  // user-provided: no unused-variable warning
+    DriverAllocations() {} // user-provided: no unused-variable warning
 #endif
     DriverAllocations(const DriverAllocations&) = delete;
     DriverAllocations& operator=(const DriverAllocations&) = delete;
@@ -153,7 +157,7 @@ struct MeshProgram : Program {
 
 // One drawable piece of the frame: a submesh of a renderer.
 struct DrawItem {
-    std::uint64_t sortKey;  // queue, order, kind; then material/mesh identity below
+    std::uint64_t sortKey; // queue, order, kind; then material/mesh identity below
     const Material* material;
     const Mesh* mesh;
     int submesh;
@@ -221,8 +225,10 @@ struct Target {
         if (depthMode == 1 || (depthMode == 2 && s > 1)) {
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            if (s > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-            else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            if (s > 1)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         } else if (depthMode == 2) {
             depthIsTexture = true;
@@ -243,7 +249,9 @@ struct Target {
     }
 };
 
-glm::vec3 ToVec3(const Color& c) { return {c.r, c.g, c.b}; }
+glm::vec3 ToVec3(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 Renderer* g_screenshotRenderer = nullptr;
 
@@ -267,10 +275,10 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     std::size_t uiVboCapacity = 0, uiIboCapacity = 0;
 
-    Target frame;       // th::Screen sized: what the window shows and screenshots read
-    Target scene;       // the 3D pass at the camera's scaled size (multisampled when asked)
-    Target resolve;     // single-sampled copy of `scene` when it is multisampled
-    Target depthCopy;   // the camera's depth texture
+    Target frame;     // th::Screen sized: what the window shows and screenshots read
+    Target scene;     // the 3D pass at the camera's scaled size (multisampled when asked)
+    Target resolve;   // single-sampled copy of `scene` when it is multisampled
+    Target depthCopy; // the camera's depth texture
     Target shadowMap;
     int msaa = 4;
     bool depthValid = false;
@@ -377,9 +385,11 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
     // The runner's `screenshot` reads this renderer's frames.
@@ -421,7 +431,8 @@ Renderer::~Renderer() {
             t->uploadedRevision = 0;
         }
     }
-    for (Target* t : {&m.frame, &m.scene, &m.resolve, &m.depthCopy, &m.shadowMap}) t->Release();
+    for (Target* t : {&m.frame, &m.scene, &m.resolve, &m.depthCopy, &m.shadowMap})
+        t->Release();
     for (Program* p : std::initializer_list<Program*>{&m.lit, &m.unlit, &m.transparent, &m.water, &m.shadow, &m.sky,
                                                       &m.particle, &m.ui}) {
         if (p->id) glDeleteProgram(p->id);
@@ -434,15 +445,22 @@ Renderer::~Renderer() {
     glDeleteBuffers(4, buffers);
 }
 
-void Renderer::SetMsaaSamples(int samples) { impl_->msaa = std::clamp(samples, 1, 8); }
-
-unsigned Renderer::depthTexture() const { return impl_->depthValid ? impl_->depthCopy.depth : 0; }
-
-void Renderer::RegisterUiSource(UiDrawSource* source) {
-    if (source && std::find(uiSources_.begin(), uiSources_.end(), source) == uiSources_.end()) uiSources_.push_back(source);
+void Renderer::SetMsaaSamples(int samples) {
+    impl_->msaa = std::clamp(samples, 1, 8);
 }
 
-void Renderer::UnregisterUiSource(UiDrawSource* source) { std::erase(uiSources_, source); }
+unsigned Renderer::depthTexture() const {
+    return impl_->depthValid ? impl_->depthCopy.depth : 0;
+}
+
+void Renderer::RegisterUiSource(UiDrawSource* source) {
+    if (source && std::find(uiSources_.begin(), uiSources_.end(), source) == uiSources_.end())
+        uiSources_.push_back(source);
+}
+
+void Renderer::UnregisterUiSource(UiDrawSource* source) {
+    std::erase(uiSources_, source);
+}
 
 void Renderer::Render() {
     if (!drawOnDemand_) DrawFrame();
@@ -462,7 +480,8 @@ struct Gpu {
         }
         glBindTexture(GL_TEXTURE_2D, t->glName);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels32().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels32().data());
         const GLint filter = t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR;
         const GLint wrap = t->wrap == th::Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -486,11 +505,14 @@ struct Gpu {
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.glIbo);
             const GLsizei stride = sizeof(GpuVertex);
             glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, position)));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+            glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<void*>(offsetof(GpuVertex, color)));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
             for (int c = 0; c < 4; ++c) {
@@ -660,8 +682,8 @@ bool SameBatch(const Batch& b, const DrawItem& it) {
 
 } // namespace
 
-void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 camPos,
-                         glm::vec3 camFwd, glm::vec2 bend) {
+void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 camPos, glm::vec3 camFwd,
+                         glm::vec2 bend) {
     Impl& m = *impl_;
     const int W = Screen::width(), H = Screen::height();
     const int sw = cam.scaledPixelWidth(), sh = cam.scaledPixelHeight();
@@ -684,7 +706,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         planes[3] = t[3] - t[1];
         planes[4] = t[3] + t[2];
         planes[5] = t[3] - t[2];
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+        for (auto& p : planes)
+            p /= glm::length(glm::vec3(p));
     }
     const float bendScale = bend.x;
     const float bendOffset = bend.y;
@@ -708,8 +731,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         // Bounding sphere, lowered by the bend at its distance.
         const Bounds& bb = mesh->bounds();
         glm::vec3 center = glm::vec3(model * glm::vec4(bb.center(), 1.0f));
-        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                      glm::length(glm::vec3(model[2]))});
+        const float scale = std::max(
+            {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
         float radius = glm::length(bb.extents()) * scale;
         if (bendScale != 0) {
             const float d = std::max(0.0f, glm::length(glm::vec2(center.x - camPos.x, center.z - camPos.z)) - radius);
@@ -751,7 +774,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
 
     // Sort: opaque by state, blended far to near; then group runs into batches.
     m.order.resize(m.items.size());
-    for (std::uint32_t i = 0; i < m.order.size(); ++i) m.order[i] = i;
+    for (std::uint32_t i = 0; i < m.order.size(); ++i)
+        m.order[i] = i;
     std::sort(m.order.begin(), m.order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const DrawItem& x = m.items[a];
         const DrawItem& y = m.items[b];
@@ -773,7 +797,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
     for (std::uint32_t idx : m.order) {
         const DrawItem& it = m.items[idx];
         const bool blended = it.material->transparent();
-        if (m.batches.empty() || !SameBatch(m.batches.back(), it) || m.batches.back().material->transparent() != blended) {
+        if (m.batches.empty() || !SameBatch(m.batches.back(), it) ||
+            m.batches.back().material->transparent() != blended) {
             if (!blended) firstBlended = m.batches.size() + 1;
             m.batches.push_back({it.material, it.mesh, it.submesh, it.castShadows, it.receiveShadows, it.mirrored,
                                  static_cast<std::uint32_t>(m.instances.size()), 0});
@@ -791,7 +816,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         const std::size_t bytes = m.instances.size() * sizeof(glm::mat4);
         if (m.instances.size() > m.instanceCapacity) {
             m.instanceCapacity = std::max<std::size_t>(m.instances.size() * 2, 256);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity * sizeof(glm::mat4)), nullptr, GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity * sizeof(glm::mat4)), nullptr,
+                         GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.instances.data());
         m.uploadedInstances.assign(m.instances.begin(), m.instances.end());
@@ -853,7 +879,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         lightProj[3][0] += (snapped.x - o.x) / texels;
         lightProj[3][1] += (snapped.y - o.y) / texels;
         const glm::mat4 lightViewProj = lightProj * lightView;
-        const glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+        const glm::mat4 bias =
+            glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
         fu.shadowMatrix = bias * lightViewProj;
         fu.shadowOn = true;
         fu.shadowTexel = glm::vec2(std::max(light->shadowSoftness, 0.0f) / shadowRes);
@@ -913,10 +940,14 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         switch (k) {
         case Material::Kind::Unlit:
         case Material::Kind::Particle:
-        case Material::Kind::Additive: return m.unlit;
-        case Material::Kind::Transparent: return m.transparent;
-        case Material::Kind::Water: return m.water;
-        default: return m.lit;
+        case Material::Kind::Additive:
+            return m.unlit;
+        case Material::Kind::Transparent:
+            return m.transparent;
+        case Material::Kind::Water:
+            return m.water;
+        default:
+            return m.lit;
         }
     };
     const MeshProgram* current = nullptr;
@@ -951,7 +982,8 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    for (std::size_t i = 0; i < firstBlended; ++i) drawBatch(m.batches[i]);
+    for (std::size_t i = 0; i < firstBlended; ++i)
+        drawBatch(m.batches[i]);
 
     // The camera's depth texture, for the blended passes' shaders.
     if (wantDepth) {
@@ -964,7 +996,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, m.depthCopy.depth);
         glActiveTexture(GL_TEXTURE0);
-        current = nullptr;  // frame uniforms again, now with the depth texture
+        current = nullptr; // frame uniforms again, now with the depth texture
     }
 
     // Blended, far to near.
@@ -972,8 +1004,10 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
     glDepthMask(GL_FALSE);
     for (std::size_t i = firstBlended; i < m.batches.size(); ++i) {
         const Batch& b = m.batches[i];
-        if (b.material->kind == Material::Kind::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        if (b.material->kind == Material::Kind::Additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         drawBatch(b);
     }
 
@@ -995,8 +1029,9 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         const std::size_t bytes = m.particleData.size() * sizeof(ParticleSystem::Instance);
         if (m.particleData.size() > m.particleCapacity) {
             m.particleCapacity = std::max<std::size_t>(m.particleData.size() * 2, 512);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.particleCapacity * sizeof(ParticleSystem::Instance)),
-                         nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(m.particleCapacity * sizeof(ParticleSystem::Instance)), nullptr,
+                         GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m.particleData.data());
         ++stats_.particleUploads;
@@ -1011,8 +1046,10 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
             const Material* mat = r.system->material.Get();
             const Color c = mat ? mat->color : Color::White();
             const bool additive = mat && mat->kind == Material::Kind::Additive;
-            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (additive)
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glUniform4f(m.particleColor, c.r, c.g, c.b, c.a);
             const Texture* tex = mat ? mat->texture.Get() : nullptr;
             glUniform1f(m.particleHasTexture, tex ? 1.0f : 0.0f);
@@ -1072,7 +1109,8 @@ void Renderer::DrawUi(const glm::mat4& viewProj, glm::vec3 camPos, glm::vec2 ben
         const auto base = static_cast<std::uint32_t>(m.uiVertices.size());
         const auto indexBase = static_cast<std::uint32_t>(m.uiIndices.size());
         m.uiVertices.insert(m.uiVertices.end(), l.vertices.begin(), l.vertices.end());
-        for (std::uint32_t i : l.indices) m.uiIndices.push_back(i + base);
+        for (std::uint32_t i : l.indices)
+            m.uiIndices.push_back(i + base);
         for (const UiBatch& b : l.batches) {
             if (b.indexCount > 0) m.uiDraws.push_back({b, indexBase + b.firstIndex});
         }
@@ -1080,27 +1118,29 @@ void Renderer::DrawUi(const glm::mat4& viewProj, glm::vec3 camPos, glm::vec2 ben
     if (m.uiDraws.empty()) return;
 
     glBindVertexArray(m.uiVao);
-    const bool vertsChanged = m.uiVertices.size() != m.uploadedUiVertices.size() ||
-                              std::memcmp(m.uiVertices.data(), m.uploadedUiVertices.data(),
-                                          m.uiVertices.size() * sizeof(UiVertex)) != 0;
-    const bool indicesChanged = m.uiIndices.size() != m.uploadedUiIndices.size() ||
-                                std::memcmp(m.uiIndices.data(), m.uploadedUiIndices.data(),
-                                            m.uiIndices.size() * sizeof(std::uint32_t)) != 0;
+    const bool vertsChanged =
+        m.uiVertices.size() != m.uploadedUiVertices.size() ||
+        std::memcmp(m.uiVertices.data(), m.uploadedUiVertices.data(), m.uiVertices.size() * sizeof(UiVertex)) != 0;
+    const bool indicesChanged =
+        m.uiIndices.size() != m.uploadedUiIndices.size() ||
+        std::memcmp(m.uiIndices.data(), m.uploadedUiIndices.data(), m.uiIndices.size() * sizeof(std::uint32_t)) != 0;
     if (vertsChanged) {
         glBindBuffer(GL_ARRAY_BUFFER, m.uiVbo);
         if (m.uiVertices.size() > m.uiVboCapacity) {
             m.uiVboCapacity = std::max<std::size_t>(m.uiVertices.size() * 2, 1024);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVboCapacity * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiVboCapacity * sizeof(UiVertex)), nullptr,
+                         GL_DYNAMIC_DRAW);
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m.uiVertices.size() * sizeof(UiVertex)), m.uiVertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m.uiVertices.size() * sizeof(UiVertex)),
+                        m.uiVertices.data());
         m.uploadedUiVertices.assign(m.uiVertices.begin(), m.uiVertices.end());
         ++stats_.uiUploads;
     }
     if (indicesChanged) {
         if (m.uiIndices.size() > m.uiIboCapacity) {
             m.uiIboCapacity = std::max<std::size_t>(m.uiIndices.size() * 2, 2048);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiIboCapacity * sizeof(std::uint32_t)), nullptr,
-                         GL_DYNAMIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.uiIboCapacity * sizeof(std::uint32_t)),
+                         nullptr, GL_DYNAMIC_DRAW);
         }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m.uiIndices.size() * sizeof(std::uint32_t)),
                         m.uiIndices.data());
@@ -1164,7 +1204,8 @@ bool Renderer::ReadPixels(Texture& out) {
     glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels32().data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // The window shows no alpha; neither does a screenshot.
-    for (Color32& p : out.pixels32()) p.a = 255;
+    for (Color32& p : out.pixels32())
+        p.a = 255;
     out.SetReadable(true);
     out.Apply();
     return true;

@@ -19,15 +19,15 @@ class Window;
 // What the last drawn frame did: its draw calls and what it had to send to
 // the GPU. `frames` counts the frames drawn so far.
 struct RenderStats {
-    int drawCalls = 0;         // every glDraw* of the frame (sky, shadows, scene, particles, UI)
-    int sceneDrawCalls = 0;    // the camera pass's mesh batches
+    int drawCalls = 0;      // every glDraw* of the frame (sky, shadows, scene, particles, UI)
+    int sceneDrawCalls = 0; // the camera pass's mesh batches
     int shadowDrawCalls = 0;
     int uiDrawCalls = 0;
     int particleDrawCalls = 0;
     int renderersDrawn = 0;
-    int meshUploads = 0;       // vertex/index buffers sent this frame
+    int meshUploads = 0; // vertex/index buffers sent this frame
     int textureUploads = 0;
-    int instanceUploads = 0;   // per-instance matrices re-sent (only when something moved)
+    int instanceUploads = 0; // per-instance matrices re-sent (only when something moved)
     int particleUploads = 0;
     int uiUploads = 0;
     std::uint64_t frames = 0;

@@ -15,9 +15,13 @@ Color32 Color32::From(const Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
 }
 
-Color Color32::ToColor() const { return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f}; }
+Color Color32::ToColor() const {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}
 
-Texture::Texture(int width, int height) { Resize(width, height); }
+Texture::Texture(int width, int height) {
+    Resize(width, height);
+}
 
 // The renderer owns the GPU side and frees it when it sees the texture gone.
 Texture::~Texture() = default;
@@ -42,13 +46,15 @@ void Texture::SetPixel(int x, int y, const Color& c) {
 std::vector<Color> Texture::GetPixels() const {
     std::vector<Color> out;
     out.reserve(pixels_.size());
-    for (const auto& p : pixels_) out.push_back(p.ToColor());
+    for (const auto& p : pixels_)
+        out.push_back(p.ToColor());
     return out;
 }
 
 void Texture::SetPixels(const std::vector<Color>& pixels) {
     const std::size_t n = std::min(pixels.size(), pixels_.size());
-    for (std::size_t i = 0; i < n; ++i) pixels_[i] = Color32::From(pixels[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        pixels_[i] = Color32::From(pixels[i]);
 }
 
 std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {

@@ -68,9 +68,9 @@ private:
 class Sprite : public Asset {
 public:
     Ref<Texture> texture;
-    glm::vec4 rect{0, 0, 0, 0};     // x, y, width, height in texture pixels
-    glm::vec2 pivot{0.5f, 0.5f};    // 0..1 within rect
-    glm::vec4 border{0, 0, 0, 0};   // left, bottom, right, top in pixels (nine slice)
+    glm::vec4 rect{0, 0, 0, 0};   // x, y, width, height in texture pixels
+    glm::vec2 pivot{0.5f, 0.5f};  // 0..1 within rect
+    glm::vec4 border{0, 0, 0, 0}; // left, bottom, right, top in pixels (nine slice)
     float pixelsPerUnit = 100.0f;
 
     static std::unique_ptr<Sprite> Create(Texture* texture, glm::vec4 rect, glm::vec2 pivot = {0.5f, 0.5f});

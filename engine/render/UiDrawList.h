@@ -9,20 +9,20 @@
 namespace th {
 
 struct UiVertex {
-    glm::vec2 position;  // pixels (screen-space canvas) or canvas units (world-space)
+    glm::vec2 position; // pixels (screen-space canvas) or canvas units (world-space)
     glm::vec2 uv;
     Color32 color;
 };
 
 // A run of indexed triangles with one texture and one clip rectangle.
 struct UiBatch {
-    const Texture* texture = nullptr;  // nullptr: plain white
+    const Texture* texture = nullptr; // nullptr: plain white
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
-    glm::ivec4 clip{0, 0, -1, -1};     // x, y, width, height in pixels; width < 0: no clip
-    bool worldSpace = false;           // world-space canvas: `model` places it, the camera projects it
+    glm::ivec4 clip{0, 0, -1, -1}; // x, y, width, height in pixels; width < 0: no clip
+    bool worldSpace = false;       // world-space canvas: `model` places it, the camera projects it
     glm::mat4 model{1.0f};
-    bool alphaOnlyTexture = false;     // font atlases: the texture's alpha masks the vertex colour
+    bool alphaOnlyTexture = false; // font atlases: the texture's alpha masks the vertex colour
 };
 
 // What the widgets hand the renderer each frame, drawn after the 3D scene in

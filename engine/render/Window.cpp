@@ -19,18 +19,28 @@ Key KeyFromSdl(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
     switch (k) {
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_SPACE:
+        return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_KP_ENTER:
+        return Key::Enter;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    default: return Key::Unknown;
+    case SDLK_AC_BACK:
+        return Key::Escape;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    default:
+        return Key::Unknown;
     }
 }
 
@@ -90,12 +100,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the renderer draws into its own targets
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (win->offscreen_) flags |= SDL_WINDOW_HIDDEN;
-    else if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (win->offscreen_)
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
     win->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!win->window_) {
         Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
@@ -124,7 +136,9 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
 
 void Window::Present() {
     if (!offscreen_) SDL_GL_SwapWindow(window_);
@@ -165,7 +179,8 @@ void Window::ReleaseFinger(std::int64_t sdlFinger) {
 
 bool Window::PumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e))
+        HandleEvent(e);
     return !quitRequested_;
 }
 
@@ -206,21 +221,35 @@ void Window::HandleEvent(const SDL_Event& e) {
                 if (onQuit) onQuit();
             }
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; SetPausedState(); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; SetPausedState(); break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; SetPausedState(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            SetPausedState();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            SetPausedState();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            SetPausedState();
+            break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; SetPausedState(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            SetPausedState();
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             if (window_) {
                 const int oldW = drawableWidth_, oldH = drawableHeight_;
                 RefreshDrawableSize();
-                if ((oldW != drawableWidth_ || oldH != drawableHeight_) && onResize) onResize(drawableWidth_, drawableHeight_);
+                if ((oldW != drawableWidth_ || oldH != drawableHeight_) && onResize)
+                    onResize(drawableWidth_, drawableHeight_);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -276,7 +305,8 @@ void Window::HandleEvent(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         if (textInput_ && onText) onText(e.text.text);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

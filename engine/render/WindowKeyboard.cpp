@@ -24,7 +24,9 @@ bool WindowKeyboard::Show(const KeyboardRequest&) {
     return true;
 }
 
-void WindowKeyboard::Hide() { window_.StopTextInput(); }
+void WindowKeyboard::Hide() {
+    window_.StopTextInput();
+}
 
 void WindowKeyboard::Poll() {
     if (!visible() || lastPolledFrame_ == Time::frameCount()) return;
@@ -32,13 +34,16 @@ void WindowKeyboard::Poll() {
     if (Input::GetKeyDown(Key::Escape)) {
         Cancel();
     } else if (Input::GetKeyDown(Key::Enter)) {
-        if (request().multiline && !Input::GetKey(Key::Tab)) SetText(text() + "\n");
-        else Submit();
+        if (request().multiline && !Input::GetKey(Key::Tab))
+            SetText(text() + "\n");
+        else
+            Submit();
     } else if (Input::GetKeyDown(Key::Backspace) && !text().empty()) {
         // Drop the last UTF-8 code point, not just its last byte.
         std::string t = text();
         std::size_t cut = t.size() - 1;
-        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80)
+            --cut;
         t.erase(cut);
         SetText(t);
     }

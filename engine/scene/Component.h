@@ -35,8 +35,7 @@ public:
     // Destroy was called (it takes effect at the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
 
-    template <class T>
-    T* GetComponent() const;
+    template <class T> T* GetComponent() const;
 
     // Routines run on this component and stop with it (destruction, or its
     // object leaving the active hierarchy).
@@ -61,8 +60,7 @@ protected:
 public:
     // Builds a T that knows which frame calls it overrides (type factories use
     // this, so components built from files skip the calls they don't need).
-    template <class T>
-    static std::unique_ptr<Component> Make() {
+    template <class T> static std::unique_ptr<Component> Make() {
         auto c = std::unique_ptr<Component>(new T());
         c->frameCalls_ = FrameCallsOf<T>();
         return c;
@@ -76,15 +74,16 @@ private:
     // touching the component. Known for types added through AddComponent<T>;
     // a component handed over already built is assumed to override all three.
     enum FrameCall : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameCalls = 7 };
-    template <class T>
-    static constexpr std::uint8_t FrameCallsOf() {
+    template <class T> static constexpr std::uint8_t FrameCallsOf() {
         // Naming T's member from here only works when it is still ours, i.e.
         // not overridden; any override (public, protected or private) fails
         // the lookup or gives another type, and counts as overriding.
         std::uint8_t calls = 0;
-        if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; }) calls |= kFixedUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            calls |= kFixedUpdate;
         if (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) calls |= kUpdate;
-        if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; }) calls |= kLateUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            calls |= kLateUpdate;
         return calls;
     }
 
@@ -94,11 +93,11 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool destroying_ = false;
-    bool inActiveHierarchy_ = false;  // mirrors object().activeInHierarchy()
+    bool inActiveHierarchy_ = false; // mirrors object().activeInHierarchy()
     bool pendingStart_ = false;
     bool destroyRequested_ = false;
     std::uint8_t frameCalls_ = kAllFrameCalls;
-    std::uint32_t sceneIndex_ = 0;  // slot in the scene's dispatch list
+    std::uint32_t sceneIndex_ = 0; // slot in the scene's dispatch list
     SceneObject* object_ = nullptr;
 };
 

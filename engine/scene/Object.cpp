@@ -51,6 +51,8 @@ Object* Object::Lookup(std::uint32_t index, std::uint32_t generation) {
     return s.generation == generation ? s.object : nullptr;
 }
 
-std::size_t Object::LiveCount() { return Table().live; }
+std::size_t Object::LiveCount() {
+    return Table().live;
+}
 
 } // namespace th

@@ -35,8 +35,7 @@ private:
 };
 
 // A weak, non-owning handle. Tests false once its target is destroyed.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -48,8 +47,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
 
     T* Get() const {
         if (index_ == kNone) return nullptr;
@@ -66,7 +64,10 @@ public:
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
     // Whether this handle was ever set (even if its target has since died).
     bool IsAssigned() const { return index_ != kNone; }
-    void Reset() { index_ = kNone; gen_ = 0; }
+    void Reset() {
+        index_ = kNone;
+        gen_ = 0;
+    }
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -74,14 +75,12 @@ private:
     std::uint32_t gen_ = 0;
 };
 
-template <class T, class U>
-Ref<T> RefCast(const Ref<U>& r) {
+template <class T, class U> Ref<T> RefCast(const Ref<U>& r) {
     return Ref<T>(dynamic_cast<T*>(r.Get()));
 }
 
 // True when `o` is a live object (not null, not destroyed).
-template <class T>
-bool IsAlive(const Ref<T>& r) {
+template <class T> bool IsAlive(const Ref<T>& r) {
     return static_cast<bool>(r);
 }
 

@@ -13,9 +13,9 @@ namespace {
 // By index: a hook may add a system (the tween facility is created on the
 // first tween, which can be started from another system's hook), and a
 // range-for would walk a reallocated vector.
-template <class Fn>
-void EachSystem(std::vector<std::unique_ptr<SceneSystem>>& systems, Fn fn) {
-    for (std::size_t i = 0; i < systems.size(); ++i) fn(*systems[i]);
+template <class Fn> void EachSystem(std::vector<std::unique_ptr<SceneSystem>>& systems, Fn fn) {
+    for (std::size_t i = 0; i < systems.size(); ++i)
+        fn(*systems[i]);
 }
 
 // Live scenes, oldest first; the newest is current. Scenes may end in any
@@ -30,8 +30,12 @@ std::vector<Scene*>& LiveScenes() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
-Scene& Component::scene() const { return *object_->scene(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Scene& Component::scene() const {
+    return *object_->scene();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && awoken_ && !destroying_ && object_->activeInHierarchy();
@@ -60,8 +64,12 @@ RoutineId Component::StartRoutine(Routine routine) {
     return scene().routines_.Start(this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { scene().routines_.Stop(id); }
-void Component::StopAllRoutines() { scene().routines_.StopAll(this); }
+void Component::StopRoutine(RoutineId id) {
+    scene().routines_.Stop(id);
+}
+void Component::StopAllRoutines() {
+    scene().routines_.StopAll(this);
+}
 
 // -------------------------------------------------------------- SceneObject
 
@@ -73,7 +81,8 @@ SceneObject::~SceneObject() = default;
 
 std::string SceneObject::Path() const {
     std::string path = name_;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) path = t->object().name() + "/" + path;
+    for (const Transform* t = transform_.parent(); t; t = t->parent())
+        path = t->object().name() + "/" + path;
     return path;
 }
 
@@ -102,7 +111,8 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    for (const auto& c : components_) c->inActiveHierarchy_ = now;
+    for (const auto& c : components_)
+        c->inActiveHierarchy_ = now;
     // Destroying this object from one of the calls below is deferred (see
     // DestroyObjectNow), so `this` outlives the walk.
     const bool outer = !activating_;
@@ -110,16 +120,20 @@ void SceneObject::RefreshActive(bool parentActive) {
     // Callbacks may add or destroy components and children: walk snapshots.
     std::vector<Ref<Component>> comps;
     comps.reserve(components_.size());
-    for (const auto& c : components_) comps.emplace_back(c.get());
+    for (const auto& c : components_)
+        comps.emplace_back(c.get());
     for (const auto& r : comps) {
         if (Component* c = r.Get()) {
-            if (now) scene_->Activate(*c);
-            else scene_->Deactivate(*c);
+            if (now)
+                scene_->Activate(*c);
+            else
+                scene_->Deactivate(*c);
         }
     }
     std::vector<Ref<SceneObject>> kids;
     kids.reserve(transform_.children().size());
-    for (Transform* t : transform_.children()) kids.emplace_back(&t->object());
+    for (Transform* t : transform_.children())
+        kids.emplace_back(&t->object());
     for (const auto& r : kids) {
         if (SceneObject* k = r.Get()) k->RefreshActive(activeInHierarchy_);
     }
@@ -142,7 +156,9 @@ Scene::~Scene() {
     std::erase(LiveScenes(), this);
 }
 
-Scene* Scene::Current() { return LiveScenes().empty() ? nullptr : LiveScenes().back(); }
+Scene* Scene::Current() {
+    return LiveScenes().empty() ? nullptr : LiveScenes().back();
+}
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
@@ -171,8 +187,12 @@ SceneObject* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
-void Scene::AddRoot(SceneObject& o) { roots_.push_back(&o); }
-void Scene::RemoveRoot(SceneObject& o) { std::erase(roots_, &o); }
+void Scene::AddRoot(SceneObject& o) {
+    roots_.push_back(&o);
+}
+void Scene::RemoveRoot(SceneObject& o) {
+    std::erase(roots_, &o);
+}
 
 int Scene::RootIndex(const SceneObject& o) const {
     return static_cast<int>(std::find(roots_.begin(), roots_.end(), &o) - roots_.begin());
@@ -190,8 +210,7 @@ void Scene::Register(Component& c) {
     frameCalls_.push_back(c.frameCalls_);
 }
 
-template <void (Component::*Call)()>
-void Scene::DispatchFrameCall(std::uint8_t call) {
+template <void (Component::*Call)()> void Scene::DispatchFrameCall(std::uint8_t call) {
     // Components added meanwhile wait for the next pass (and their Start).
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -228,7 +247,9 @@ void Scene::Deactivate(Component& c) {
     routines_.StopAll(&c);
 }
 
-void Scene::BeginDeferAwake() { ++deferAwake_; }
+void Scene::BeginDeferAwake() {
+    ++deferAwake_;
+}
 
 void Scene::EndDeferAwake() {
     if (deferAwake_ == 0 || --deferAwake_ > 0) return;
@@ -302,9 +323,15 @@ void Scene::Dispatch(LifecycleDispatch kind) {
         Component* c = components_[i];
         if (!Live(c) || !c->awoken_ || !c->object_->activeInHierarchy_) continue;
         switch (kind) {
-        case LifecycleDispatch::Pause: c->OnApplicationPause(true); break;
-        case LifecycleDispatch::Resume: c->OnApplicationPause(false); break;
-        case LifecycleDispatch::Quit: c->OnApplicationQuit(); break;
+        case LifecycleDispatch::Pause:
+            c->OnApplicationPause(true);
+            break;
+        case LifecycleDispatch::Resume:
+            c->OnApplicationPause(false);
+            break;
+        case LifecycleDispatch::Quit:
+            c->OnApplicationQuit();
+            break;
         }
     }
     EachSystem(systems_, [&](SceneSystem& s) { s.EndDispatch(kind); });
@@ -357,7 +384,8 @@ void Scene::ProcessDestroyQueue() {
     while (!destroyQueue_.empty()) {
         std::vector<Ref<Object>> batch(destroyQueue_.begin(), destroyQueue_.end());
         destroyQueue_.clear();
-        for (const auto& r : batch) DestroyImmediate(r.Get());
+        for (const auto& r : batch)
+            DestroyImmediate(r.Get());
     }
 }
 
@@ -392,7 +420,8 @@ void Scene::DestroyComponentNow(Component& c) {
 void Scene::CallDestroyHandlers(SceneObject& o) {
     std::vector<Ref<Component>> comps;
     comps.reserve(o.components_.size());
-    for (const auto& c : o.components_) comps.emplace_back(c.get());
+    for (const auto& c : o.components_)
+        comps.emplace_back(c.get());
     for (const auto& r : comps) {
         Component* c = r.Get();
         if (!c || c->destroying_) continue;
@@ -402,7 +431,8 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
         components_[c->sceneIndex_] = nullptr;
         frameCalls_[c->sceneIndex_] = 0;
         componentsDirty_ = true;
-        if (c->pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+        if (c->pendingStart_)
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
         std::erase(pendingAwake_, c);
     }
 }
@@ -434,7 +464,8 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         stack.pop_back();
         t->owner_->destroying_ = true;
         subtree.emplace_back(t->owner_);
-        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+        for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it)
+            stack.push_back(*it);
     }
     for (const auto& r : subtree) {
         if (SceneObject* o = r.Get()) CallDestroyHandlers(*o);

@@ -18,11 +18,11 @@ enum class LifecycleDispatch { Pause, Resume, Quit };
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
-    virtual void BeginFrame() {}     // before anything else of the frame (input)
-    virtual void FixedStep() {}      // after each step's FixedUpdates (physics)
-    virtual void AfterRoutines() {}  // after frame updates and routines (tweens)
-    virtual void Render() {}         // after LateUpdate (drawing)
-    virtual void EndFrame() {}       // after deferred destruction
+    virtual void BeginFrame() {}    // before anything else of the frame (input)
+    virtual void FixedStep() {}     // after each step's FixedUpdates (physics)
+    virtual void AfterRoutines() {} // after frame updates and routines (tweens)
+    virtual void Render() {}        // after LateUpdate (drawing)
+    virtual void EndFrame() {}      // after deferred destruction
     // Around a pause, resume or quit dispatch to every component (the store
     // commits everything written in between as one transaction).
     virtual void BeginDispatch(LifecycleDispatch) {}
@@ -76,14 +76,12 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
 
-    template <class T>
-    T* AddSystem(std::unique_ptr<T> system) {
+    template <class T> T* AddSystem(std::unique_ptr<T> system) {
         T* raw = system.get();
         systems_.push_back(std::move(system));
         return raw;
     }
-    template <class T>
-    T* GetSystem() const {
+    template <class T> T* GetSystem() const {
         for (const auto& s : systems_) {
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         }
@@ -104,8 +102,8 @@ private:
     void SetRootIndex(SceneObject& o, int index);
 
     void Register(Component& c);
-    void Activate(Component& c);    // creation step and enable as the state asks
-    void Deactivate(Component& c);  // the object left the active hierarchy
+    void Activate(Component& c);   // creation step and enable as the state asks
+    void Deactivate(Component& c); // the object left the active hierarchy
     void RunStarts();
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(SceneObject& o);
@@ -113,8 +111,7 @@ private:
     void ProcessDestroyQueue();
     void CompactComponents();
     void Dispatch(LifecycleDispatch kind);
-    template <void (Component::*Call)()>
-    void DispatchFrameCall(std::uint8_t call);
+    template <void (Component::*Call)()> void DispatchFrameCall(std::uint8_t call);
     static bool Live(const Component* c) { return c && !c->destroying_; }
     static bool Runs(const Component* c) {
         return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->inActiveHierarchy_;
@@ -123,7 +120,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> owned_;
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;
-    std::vector<std::uint8_t> frameCalls_;  // beside components_: what each overrides
+    std::vector<std::uint8_t> frameCalls_; // beside components_: what each overrides
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;
     std::vector<Object*> destroyQueue_;
@@ -139,8 +136,7 @@ private:
 // Free forms for game code, on the current scene.
 void Destroy(Object* target);
 void DestroyImmediate(Object* target);
-template <class T>
-void Destroy(const Ref<T>& target) {
+template <class T> void Destroy(const Ref<T>& target) {
     Destroy(static_cast<Object*>(target.Get()));
 }
 

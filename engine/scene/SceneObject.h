@@ -34,8 +34,7 @@ public:
     // Adds a component; its creation step runs now when this object is active
     // in the hierarchy (and the scene is not in the middle of building a
     // template or scene file).
-    template <class T, class... A>
-    T* AddComponent(A&&... args) {
+    template <class T, class... A> T* AddComponent(A&&... args) {
         auto c = std::unique_ptr<T>(new T(std::forward<A>(args)...));
         T* raw = c.get();
         static_cast<Component*>(raw)->frameCalls_ = Component::FrameCallsOf<T>();
@@ -50,30 +49,26 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& c : components_) {
             if (c->destroying_) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
         return nullptr;
     }
-    template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_) {
             if (c->destroying_) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
     }
-    template <class T>
-    std::vector<T*> GetComponents() const {
+    template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         GetComponents(out);
         return out;
     }
     // This object, then its descendants depth-first in child order.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (const Transform* c : transform_.children()) {
@@ -81,23 +76,20 @@ public:
         }
         return nullptr;
     }
-    template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         GetComponents(out);
         for (const Transform* c : transform_.children()) {
             c->object().template GetComponentsInChildren<T>(out, includeInactive);
         }
     }
-    template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         GetComponentsInChildren(out, includeInactive);
         return out;
     }
     // This object, then the nearest ancestor that has one.
-    template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const {
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
         for (const Transform* t = &transform_; t; t = t->parent()) {
             const SceneObject& o = t->object();
             if (!includeInactive && !o.activeInHierarchy_) continue;
@@ -125,12 +117,11 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool destroying_ = false;
-    bool activating_ = false;  // inside RefreshActive: must not be freed under it
-    std::size_t ownerIndex_ = 0;  // slot in the scene's ownership list
+    bool activating_ = false;    // inside RefreshActive: must not be freed under it
+    std::size_t ownerIndex_ = 0; // slot in the scene's ownership list
 };
 
-template <class T>
-T* Component::GetComponent() const {
+template <class T> T* Component::GetComponent() const {
     return object_->GetComponent<T>();
 }
 

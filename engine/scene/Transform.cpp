@@ -17,7 +17,8 @@ std::uint64_t g_versionCounter = 1;
 void Transform::MarkDirty() {
     dirty_ = true;
     version_ = ++g_versionCounter;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_)
+        c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -34,7 +35,9 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
-std::uint64_t Transform::version() const { return version_; }
+std::uint64_t Transform::version() const {
+    return version_;
+}
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
@@ -48,16 +51,24 @@ void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     MarkDirty();
 }
-glm::vec3 Transform::localEulerAngles() const { return Math::EulerAngles(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(Math::Euler(d)); }
+glm::vec3 Transform::localEulerAngles() const {
+    return Math::EulerAngles(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& d) {
+    SetLocalRotation(Math::Euler(d));
+}
 
 const glm::mat4& Transform::localToWorldMatrix() const {
     UpdateWorld();
     return world_;
 }
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::vec3 Transform::position() const {
+    return glm::vec3(localToWorldMatrix()[3]);
+}
 glm::quat Transform::rotation() const {
     UpdateWorld();
     return worldRotation_;
@@ -88,12 +99,22 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
     SetPosition(p);
 }
 
-glm::vec3 Transform::eulerAngles() const { return Math::EulerAngles(rotation()); }
-void Transform::SetEulerAngles(const glm::vec3& d) { SetRotation(Math::Euler(d)); }
+glm::vec3 Transform::eulerAngles() const {
+    return Math::EulerAngles(rotation());
+}
+void Transform::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(Math::Euler(d));
+}
 
-glm::vec3 Transform::forward() const { return rotation() * Math::kForward; }
-glm::vec3 Transform::right() const { return rotation() * Math::kRight; }
-glm::vec3 Transform::up() const { return rotation() * Math::kUp; }
+glm::vec3 Transform::forward() const {
+    return rotation() * Math::kForward;
+}
+glm::vec3 Transform::right() const {
+    return rotation() * Math::kRight;
+}
+glm::vec3 Transform::up() const {
+    return rotation() * Math::kUp;
+}
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
     return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
@@ -101,8 +122,12 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
-glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
+    return rotation() * d;
+}
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
     SetLocalRotation(localRotation_ * Math::Euler(eulerDegrees));
@@ -116,7 +141,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& up) {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
-    if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    if (parent && parent->IsChildOf(*this)) return; // would make a cycle
     const glm::vec3 worldPos = position();
     const glm::quat worldRot = rotation();
     const glm::vec3 worldScale = lossyScale();
@@ -181,7 +206,8 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 Transform& Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
@@ -206,6 +232,8 @@ void Transform::SetSiblingIndex(int index) {
     version_ = ++g_versionCounter;
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 } // namespace th

@@ -52,7 +52,7 @@ public:
     glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
 
     void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(const glm::vec3& eulerDegrees);  // about the local axes
+    void Rotate(const glm::vec3& eulerDegrees); // about the local axes
     void LookAt(const glm::vec3& worldTarget, const glm::vec3& up = {0, 1, 0});
 
     // Hierarchy.
@@ -65,7 +65,7 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     // Direct child by name, or a path "a/b/c" of names; nullptr when absent.
     Transform* Find(std::string_view path) const;
-    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    bool IsChildOf(const Transform& ancestor) const; // true for itself too
     Transform& root();
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -14,9 +14,13 @@ AdNetwork& AdNetwork::Platform() {
     return g_platform ? *g_platform : standIn;
 }
 
-void AdNetwork::SetPlatform(AdNetwork* network) { g_platform = network; }
+void AdNetwork::SetPlatform(AdNetwork* network) {
+    g_platform = network;
+}
 
-double StandInAdNetwork::Now() { return static_cast<double>(Time::unscaledTime()); }
+double StandInAdNetwork::Now() {
+    return static_cast<double>(Time::unscaledTime());
+}
 
 AdInfo StandInAdNetwork::Info(AdFormat format, const std::string& adUnitId) const {
     AdInfo info;

@@ -76,9 +76,9 @@ public:
         float initSeconds = 0;
         float loadSeconds = 0.5f;
         float showSeconds = 2.0f;
-        bool fill = true;           // false: every load fails
-        bool rewardEarned = true;   // a rewarded video is watched to its end
-        bool displayFails = false;  // a ready advertisement fails to show
+        bool fill = true;          // false: every load fails
+        bool rewardEarned = true;  // a rewarded video is watched to its end
+        bool displayFails = false; // a ready advertisement fails to show
         bool consentDialogApplies = false;
         std::string countryCode = "FR";
     };
@@ -113,7 +113,7 @@ private:
         bool has = false;
         AdFormat format = AdFormat::Interstitial;
         std::string adUnitId;
-        double at = 0;  // real clock value at which it is due
+        double at = 0; // real clock value at which it is due
     };
     AdInfo Info(AdFormat format, const std::string& adUnitId) const;
     static double Now();

@@ -20,7 +20,7 @@ enum class Stmt { Get, Put, Has, Delete, DeleteAll, All, Count };
 struct Store {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmts[static_cast<int>(Stmt::Count)] = {};
-    std::string file;  // empty: in memory
+    std::string file; // empty: in memory
     int transactionDepth = 0;
 };
 
@@ -104,10 +104,9 @@ bool OpenAt(const std::string& file, std::string& problem) {
     }
     if (ok) {
         char* err = nullptr;
-        const char* setup =
-            "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
-            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-            "ivalue INTEGER, fvalue REAL, svalue TEXT);";
+        const char* setup = "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"
+                            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+                            "ivalue INTEGER, fvalue REAL, svalue TEXT);";
         if (sqlite3_exec(g_store.db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
             ok = false;
             problem = err ? err : "cannot create the table";
@@ -194,7 +193,8 @@ bool Prefs::Open(const std::string& dataDir) {
     // the same second must not be taken as the name.
     const std::string stamp = file + ".corrupt-" + Timestamp();
     std::string aside = stamp;
-    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n) aside = stamp + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside + "-wal", ec); ++n)
+        aside = stamp + "-" + std::to_string(n);
     fs::rename(file, aside, ec);
     if (ec) {
         // Nothing was moved, so opening it again would fail the same way:
@@ -221,12 +221,15 @@ bool Prefs::Open(const std::string& dataDir) {
 }
 
 void Prefs::Close() {
-    while (g_store.transactionDepth > 0) CommitTransaction();
+    while (g_store.transactionDepth > 0)
+        CommitTransaction();
     Finalize();
     g_store.file.clear();
 }
 
-bool Prefs::IsOpen() { return g_store.db != nullptr && !g_store.file.empty(); }
+bool Prefs::IsOpen() {
+    return g_store.db != nullptr && !g_store.file.empty();
+}
 
 std::string Prefs::DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "timberholm").string();
@@ -260,9 +263,15 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
     return v;
 }
 
-void Prefs::SetInt(std::string_view key, int value) { Put(key, Kind::Int, value, 0, {}); }
-void Prefs::SetFloat(std::string_view key, float value) { Put(key, Kind::Float, 0, value, {}); }
-void Prefs::SetString(std::string_view key, std::string_view value) { Put(key, Kind::String, 0, 0, value); }
+void Prefs::SetInt(std::string_view key, int value) {
+    Put(key, Kind::Int, value, 0, {});
+}
+void Prefs::SetFloat(std::string_view key, float value) {
+    Put(key, Kind::Float, 0, value, {});
+}
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    Put(key, Kind::String, 0, 0, value);
+}
 
 bool Prefs::HasKey(std::string_view key) {
     sqlite3_stmt* s = Bound(Stmt::Has, key);

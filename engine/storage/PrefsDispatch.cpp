@@ -4,7 +4,11 @@
 
 namespace th {
 
-void PrefsDispatch::BeginDispatch(LifecycleDispatch) { Prefs::BeginTransaction(); }
-void PrefsDispatch::EndDispatch(LifecycleDispatch) { Prefs::CommitTransaction(); }
+void PrefsDispatch::BeginDispatch(LifecycleDispatch) {
+    Prefs::BeginTransaction();
+}
+void PrefsDispatch::EndDispatch(LifecycleDispatch) {
+    Prefs::CommitTransaction();
+}
 
 } // namespace th

@@ -62,13 +62,11 @@ Tween Tween::CreateValue(Object* target, VecGetter getter, VecSetter setter, con
 }
 
 Tween Tween::Move(Transform& transform, const glm::vec3& endValue, float duration) {
-    return TweenSystem::New(TweenSystem::Kind::Position, &transform.object(), glm::vec4(endValue, 0),
-                            duration);
+    return TweenSystem::New(TweenSystem::Kind::Position, &transform.object(), glm::vec4(endValue, 0), duration);
 }
 
 Tween Tween::LocalMove(Transform& transform, const glm::vec3& endValue, float duration) {
-    return TweenSystem::New(TweenSystem::Kind::LocalPosition, &transform.object(), glm::vec4(endValue, 0),
-                            duration);
+    return TweenSystem::New(TweenSystem::Kind::LocalPosition, &transform.object(), glm::vec4(endValue, 0), duration);
 }
 
 Tween Tween::Rotate(Transform& transform, const glm::vec3& endEulerDegrees, float duration, RotateMode mode) {
@@ -77,8 +75,7 @@ Tween Tween::Rotate(Transform& transform, const glm::vec3& endEulerDegrees, floa
                             &transform.object(), glm::vec4(endEulerDegrees, 0), duration);
 }
 
-Tween Tween::LocalRotate(Transform& transform, const glm::vec3& endEulerDegrees, float duration,
-                         RotateMode mode) {
+Tween Tween::LocalRotate(Transform& transform, const glm::vec3& endEulerDegrees, float duration, RotateMode mode) {
     return TweenSystem::New(mode == RotateMode::Shortest ? TweenSystem::Kind::LocalRotation
                                                          : TweenSystem::Kind::LocalEulerRotation,
                             &transform.object(), glm::vec4(endEulerDegrees, 0), duration);
@@ -92,10 +89,8 @@ Tween Tween::Scale(Transform& transform, float endValue, float duration) {
     return Scale(transform, glm::vec3(endValue), duration);
 }
 
-Tween Tween::Jump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount,
-                  float duration) {
-    Tween t =
-        TweenSystem::New(TweenSystem::Kind::Jump, &transform.object(), glm::vec4(endValue, 0), duration);
+Tween Tween::Jump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount, float duration) {
+    Tween t = TweenSystem::New(TweenSystem::Kind::Jump, &transform.object(), glm::vec4(endValue, 0), duration);
     if (auto* s = TweenSystem::Resolve(t.slot_, t.id_)) {
         s->power = jumpPower;
         s->count = std::max(0, jumpCount);
@@ -105,8 +100,7 @@ Tween Tween::Jump(Transform& transform, const glm::vec3& endValue, float jumpPow
 
 Tween Tween::LocalJump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount,
                        float duration) {
-    Tween t =
-        TweenSystem::New(TweenSystem::Kind::LocalJump, &transform.object(), glm::vec4(endValue, 0), duration);
+    Tween t = TweenSystem::New(TweenSystem::Kind::LocalJump, &transform.object(), glm::vec4(endValue, 0), duration);
     if (auto* s = TweenSystem::Resolve(t.slot_, t.id_)) {
         s->power = jumpPower;
         s->count = std::max(0, jumpCount);
@@ -114,10 +108,8 @@ Tween Tween::LocalJump(Transform& transform, const glm::vec3& endValue, float ju
     return t;
 }
 
-Tween Tween::PunchScale(Transform& transform, const glm::vec3& punch, float duration, int vibrato,
-                        float elasticity) {
-    Tween t =
-        TweenSystem::New(TweenSystem::Kind::PunchScale, &transform.object(), glm::vec4(punch, 0), duration);
+Tween Tween::PunchScale(Transform& transform, const glm::vec3& punch, float duration, int vibrato, float elasticity) {
+    Tween t = TweenSystem::New(TweenSystem::Kind::PunchScale, &transform.object(), glm::vec4(punch, 0), duration);
     if (auto* s = TweenSystem::Resolve(t.slot_, t.id_)) {
         s->power = std::clamp(elasticity, 0.0f, 1.0f);
         const float swings = static_cast<float>(std::max(0, vibrato)) * s->duration;

@@ -110,8 +110,7 @@ public:
     // A straight line from the start to `endValue` plus `jumpCount` hops of
     // `jumpPower` along +Y (world for Jump, the parent's for LocalJump).
     // Ends exactly at `endValue`.
-    static Tween Jump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount,
-                      float duration);
+    static Tween Jump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount, float duration);
     static Tween LocalJump(Transform& transform, const glm::vec3& endValue, float jumpPower, int jumpCount,
                            float duration);
     // Shakes the local scale out towards start + `punch` and back, swinging
@@ -185,8 +184,7 @@ Tween Tween::To(Object* target, Getter getter, Setter setter,
     static_assert(std::is_invocable_v<Setter&, const V&>, "the setter takes the getter's value type");
     return CreateValue(
         target, [g = std::move(getter)]() mutable { return Pack<V>(g()); },
-        [s = std::move(setter)](const glm::vec4& v) mutable { s(Unpack<V>(v)); }, Pack<V>(endValue),
-        duration);
+        [s = std::move(setter)](const glm::vec4& v) mutable { s(Unpack<V>(v)); }, Pack<V>(endValue), duration);
 }
 
 } // namespace th

@@ -312,8 +312,7 @@ bool TweenSystem::Apply(std::uint32_t index, float p, Object* object) {
         break;
     case Kind::Jump:
     case Kind::LocalJump: {
-        const float hop =
-            inside ? s.power * std::abs(std::sin(Math::kPi * static_cast<float>(s.count) * p)) : 0.0f;
+        const float hop = inside ? s.power * std::abs(std::sin(Math::kPi * static_cast<float>(s.count) * p)) : 0.0f;
         const glm::vec3 pos = line + glm::vec3(0, hop, 0);
         if (s.kind == Kind::Jump)
             t.SetPosition(pos);

@@ -35,8 +35,10 @@ float Canvas::ComputeScale(ScaleMode mode, ScreenMatchMode match, glm::vec2 refe
     }
     const float sx = screen.x / reference.x, sy = screen.y / reference.y;
     switch (match) {
-    case ScreenMatchMode::Shrink: return std::min(sx, sy);
-    case ScreenMatchMode::Expand: return std::max(sx, sy);
+    case ScreenMatchMode::Shrink:
+        return std::min(sx, sy);
+    case ScreenMatchMode::Expand:
+        return std::max(sx, sy);
     case ScreenMatchMode::MatchWidthOrHeight: {
         const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
         return std::exp2(std::log2(sx) * (1 - t) + std::log2(sy) * t);
@@ -75,7 +77,9 @@ float Canvas::currentScaleFactor() const {
                         scaleFactor);
 }
 
-glm::vec2 Canvas::screenSize() const { return Screen::size() / currentScaleFactor(); }
+glm::vec2 Canvas::screenSize() const {
+    return Screen::size() / currentScaleFactor();
+}
 
 void Canvas::UpdateRootTransform() {
     if (!isScreenSpace() || !isRootCanvas()) return;
@@ -93,7 +97,9 @@ void Canvas::UpdateRootTransform() {
     if (t.localRotation() != glm::quat(1, 0, 0, 0)) t.SetLocalRotation(glm::quat(1, 0, 0, 0));
 }
 
-RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) object().AddComponent<RectTransform>();

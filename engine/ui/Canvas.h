@@ -5,8 +5,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 class RectTransform;
 
 // The root of a tree of widgets.
@@ -44,7 +43,7 @@ public:
     glm::vec2 referenceResolution{1248, 2688};
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Shrink;
     float matchWidthOrHeight = 0;
-    float scaleFactor = 1;  // ConstantPixelSize only
+    float scaleFactor = 1; // ConstantPixelSize only
 
     static float ComputeScale(ScaleMode mode, ScreenMatchMode match, glm::vec2 reference, glm::vec2 screen,
                               float matchWidthOrHeight, float constantScale);

@@ -3,8 +3,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 // Fades and gates a whole subtree: its alpha multiplies every widget below
 // (nested groups multiply), `interactable` false makes the buttons below

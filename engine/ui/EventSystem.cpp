@@ -10,7 +10,9 @@
 
 namespace th {
 
-PointerHandler* AsPointerHandler(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+PointerHandler* AsPointerHandler(Component* c) {
+    return c ? dynamic_cast<PointerHandler*>(c) : nullptr;
+}
 
 EventSystem* EventSystem::current() {
     UiSystem* ui = UiSystem::Current();
@@ -132,17 +134,19 @@ void EventSystem::End(Finger& f, bool canceled) {
 }
 
 void EventSystem::Process() {
-    for (Finger& f : fingers_) f.seen = false;
+    for (Finger& f : fingers_)
+        f.seen = false;
     for (const Touch& t : Input::touches()) {
         Finger* f = FindFinger(t.fingerId);
         if (t.phase == TouchPhase::Began) {
-            if (f) End(*f, true);  // a re-press replaces a stale finger
+            if (f) End(*f, true); // a re-press replaces a stale finger
             Begin(t.fingerId, t.position);
             continue;
         }
         if (!f) continue;
         f->seen = true;
-        if (t.phase == TouchPhase::Moved) Move(*f, t.position);
+        if (t.phase == TouchPhase::Moved)
+            Move(*f, t.position);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
             if (t.position != f->data.position) Move(*f, t.position);
             End(*f, t.phase == TouchPhase::Canceled);
@@ -155,7 +159,8 @@ void EventSystem::Process() {
 }
 
 void EventSystem::Reset() {
-    for (Finger& f : fingers_) f = Finger{};
+    for (Finger& f : fingers_)
+        f = Finger{};
 }
 
 } // namespace th

@@ -19,9 +19,9 @@ class UiSystem;
 struct RaycastResult {
     Graphic* graphic = nullptr;
     SceneObject* object = nullptr;
-    Canvas* canvas = nullptr;  // the sorting unit it was drawn in
+    Canvas* canvas = nullptr; // the sorting unit it was drawn in
     int sortingOrder = 0;
-    int depth = 0;             // draw position in the frame: larger is in front
+    int depth = 0; // draw position in the frame: larger is in front
     glm::vec2 screenPosition{0};
 };
 
@@ -66,8 +66,8 @@ private:
     struct Finger {
         int id = -1;
         PointerEventData data;
-        Ref<Component> press;  // the handler that went down
-        Ref<Component> drag;   // the handler that takes a drag
+        Ref<Component> press; // the handler that went down
+        Ref<Component> drag;  // the handler that takes a drag
         bool over = false;
         bool seen = false;
     };

@@ -14,7 +14,9 @@
 
 namespace th {
 
-void Font::Reflect(Fields<Font>& f) { f.Field("file", &Font::file); }
+void Font::Reflect(Fields<Font>& f) {
+    f.Field("file", &Font::file);
+}
 TH_REGISTER_TYPE(Font, void)
 
 namespace {
@@ -38,7 +40,8 @@ struct Font::Page {
     Page() {
         nodes.resize(kPageSize);
         stbrp_init_target(&pack, kPageSize, kPageSize, nodes.data(), static_cast<int>(nodes.size()));
-        for (auto& p : texture.pixels32()) p = {255, 255, 255, 0};
+        for (auto& p : texture.pixels32())
+            p = {255, 255, 255, 0};
         texture.filter = Texture::Filter::Bilinear;
         texture.SetName("FontAtlas");
         texture.Apply();
@@ -66,7 +69,8 @@ Font* Font::Default() {
 
 int Font::BakeSizeFor(float pixelSize) {
     float s = 12.0f;
-    while (s < pixelSize && s < kMaxBakeSize) s *= 1.125f;
+    while (s < pixelSize && s < kMaxBakeSize)
+        s *= 1.125f;
     return std::min(kMaxBakeSize, static_cast<int>(std::ceil(s)));
 }
 
@@ -98,7 +102,9 @@ bool Font::EnsureLoaded() {
     return false;
 }
 
-bool Font::valid() { return EnsureLoaded(); }
+bool Font::valid() {
+    return EnsureLoaded();
+}
 
 float Font::Ascent(float size) {
     if (!EnsureLoaded()) return size * 0.8f;
@@ -164,7 +170,7 @@ const Font::Glyph& Font::GetGlyph(std::uint32_t cp, int bakeSize, int outline) {
     const float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, static_cast<float>(bakeSize));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetCodepointBitmapBox(&impl_->info, static_cast<int>(cp), scale, scale, &x0, &y0, &x1, &y1);
-    if (x1 <= x0 || y1 <= y0) return g;  // blank
+    if (x1 <= x0 || y1 <= y0) return g; // blank
     const int pad = outline + 1;
     const int gw = x1 - x0, gh = y1 - y0;
     const int w = gw + 2 * pad, h = gh + 2 * pad;
@@ -204,9 +210,10 @@ const Font::Glyph& Font::GetGlyph(std::uint32_t cp, int bakeSize, int outline) {
     Texture& tex = pages_[static_cast<std::size_t>(page)]->texture;
     auto& pixels = tex.pixels32();
     for (int row = 0; row < h; ++row) {
-        const int ty = py + (h - 1 - row);  // texture rows run bottom-up
+        const int ty = py + (h - 1 - row); // texture rows run bottom-up
         for (int col = 0; col < w; ++col) {
-            pixels[static_cast<std::size_t>(ty) * kPageSize + px + col].a = cov[static_cast<std::size_t>(row) * w + col];
+            pixels[static_cast<std::size_t>(ty) * kPageSize + px + col].a =
+                cov[static_cast<std::size_t>(row) * w + col];
         }
     }
     tex.Apply();
@@ -227,17 +234,35 @@ void DecodeUtf8(const std::string& text, std::vector<std::uint32_t>& out) {
         const unsigned char c = s[i];
         std::uint32_t cp = 0xFFFD;
         int extra = 0;
-        if (c < 0x80) cp = c;
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) { ok = false; break; }
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
-        if (!ok) { out.push_back(0xFFFD); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }

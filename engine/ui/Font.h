@@ -12,8 +12,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 // A TrueType font (stb_truetype) with glyph atlases baked on demand.
 //
@@ -29,9 +28,9 @@ public:
     std::string file;
 
     struct Glyph {
-        glm::vec4 box{0};  // left, bottom, right, top in bake pixels from the pen (y up)
-        glm::vec4 uv{0};   // u0, v0, u1, v1
-        int page = -1;     // -1: nothing to draw (a space)
+        glm::vec4 box{0}; // left, bottom, right, top in bake pixels from the pen (y up)
+        glm::vec4 uv{0};  // u0, v0, u1, v1
+        int page = -1;    // -1: nothing to draw (a space)
     };
 
     Font();
@@ -46,7 +45,7 @@ public:
     bool valid();
     // Metrics for an em size.
     float Ascent(float size);
-    float Descent(float size);  // negative
+    float Descent(float size); // negative
     float LineHeight(float size);
     float Advance(std::uint32_t codepoint, float size);
     float Kerning(std::uint32_t a, std::uint32_t b, float size);

@@ -10,13 +10,17 @@ void Graphic::Reflect(Fields<Graphic>& f) {
 }
 TH_REGISTER_TYPE(Graphic, void)
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-Color32 Graphic::VertexColor(float groupAlpha) const { return VertexColor(color_, groupAlpha); }
+Color32 Graphic::VertexColor(float groupAlpha) const {
+    return VertexColor(color_, groupAlpha);
+}
 
 Color32 Graphic::VertexColor(const Color& base, float groupAlpha) const {
-    return Color32::From({base.r * stateTint_.r, base.g * stateTint_.g, base.b * stateTint_.b,
-                          base.a * stateTint_.a * groupAlpha});
+    return Color32::From(
+        {base.r * stateTint_.r, base.g * stateTint_.g, base.b * stateTint_.b, base.a * stateTint_.a * groupAlpha});
 }
 
 } // namespace th

@@ -5,15 +5,14 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 class RectTransform;
 
 // What a widget needs to draw itself.
 struct UiDrawContext {
     UiMesh& mesh;
-    float alpha = 1;       // the alpha groups above it, multiplied
-    float pixelScale = 1;  // screen pixels per canvas unit (text bakes at this)
+    float alpha = 1;      // the alpha groups above it, multiplied
+    float pixelScale = 1; // screen pixels per canvas unit (text bakes at this)
 };
 
 // Base of everything drawn on a canvas (images, texts). The drawn colour is

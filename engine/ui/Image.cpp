@@ -25,7 +25,9 @@ void Image::Reflect(Fields<Image>& f) {
 }
 TH_REGISTER_TYPE(Image, Graphic)
 
-void Image::SetFillAmount(float v) { fillAmount_ = Math::Clamp01(v); }
+void Image::SetFillAmount(float v) {
+    fillAmount_ = Math::Clamp01(v);
+}
 
 namespace {
 // The sprite's rectangle as uv (u0, v0, u1, v1).
@@ -58,7 +60,9 @@ void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
         }
     }
     switch (type) {
-    case Type::Simple: Simple(ctx.mesh, r, c, uv); break;
+    case Type::Simple:
+        Simple(ctx.mesh, r, c, uv);
+        break;
     case Type::Sliced:
         if (s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0)) {
             Sliced(ctx.mesh, r, c, *s);
@@ -67,7 +71,8 @@ void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
         }
         break;
     case Type::Filled: {
-        const bool bordered = s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
+        const bool bordered =
+            s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
         if (bordered && fillMethod != FillMethod::Radial360) {
             if (fillAmount_ <= 0) break;
             UiRect keep = r;
@@ -87,7 +92,9 @@ void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
     }
 }
 
-void Image::Simple(UiMesh& m, UiRect r, Color32 c, glm::vec4 uv) { m.Rect(r, uv, c); }
+void Image::Simple(UiMesh& m, UiRect r, Color32 c, glm::vec4 uv) {
+    m.Rect(r, uv, c);
+}
 
 void Image::Sliced(UiMesh& m, const UiRect& r, Color32 c, const Sprite& s, const UiRect* keep) {
     const glm::vec4 uv = SpriteUv(&s);
@@ -166,8 +173,9 @@ void Image::Filled(UiMesh& m, const UiRect& r, Color32 c, glm::vec4 uv) {
         if (d < 0) d += kTwoPi;
         if (d > 1e-5f && d < sweep - 1e-5f) cuts[n++] = d;
     }
-    for (int i = 2; i < n; ++i) {  // at most four corners: insertion sort
-        for (int j = i; j > 1 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    for (int i = 2; i < n; ++i) { // at most four corners: insertion sort
+        for (int j = i; j > 1 && cuts[j] < cuts[j - 1]; --j)
+            std::swap(cuts[j], cuts[j - 1]);
     }
     cuts[n++] = sweep;
     auto edge = [&](float d) {
@@ -181,8 +189,10 @@ void Image::Filled(UiMesh& m, const UiRect& r, Color32 c, glm::vec4 uv) {
     for (int i = 0; i + 1 < n; ++i) {
         const glm::vec2 p = edge(cuts[i]), q = edge(cuts[i + 1]);
         // Keep the winding counter-clockwise whichever way the hand turns.
-        if (fillClockwise) m.Triangle(center, q, p, cuv, uvAt(q), uvAt(p), c);
-        else m.Triangle(center, p, q, cuv, uvAt(p), uvAt(q), c);
+        if (fillClockwise)
+            m.Triangle(center, q, p, cuv, uvAt(q), uvAt(p), c);
+        else
+            m.Triangle(center, p, q, cuv, uvAt(p), uvAt(q), c);
     }
 }
 

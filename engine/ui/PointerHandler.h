@@ -8,7 +8,7 @@ struct PointerEventData {
     int pointerId = 0;
     glm::vec2 position{0};
     glm::vec2 pressPosition{0};
-    glm::vec2 delta{0};  // since the previous report
+    glm::vec2 delta{0}; // since the previous report
     bool dragging = false;
 };
 

@@ -5,8 +5,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 class SceneObject;
 
 // Keeps its object at a source object's world position plus

@@ -17,7 +17,9 @@ void RectTransform::Reflect(Fields<RectTransform>& f) {
 TH_REGISTER_TYPE(RectTransform, void)
 
 namespace {
-bool Same(glm::vec2 a, glm::vec2 b) { return a.x == b.x && a.y == b.y; }
+bool Same(glm::vec2 a, glm::vec2 b) {
+    return a.x == b.x && a.y == b.y;
+}
 } // namespace
 
 RectTransform* RectTransform::parentRect() const {

@@ -8,8 +8,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 // The rectangle of a widget, laid out inside its parent's rectangle.
 //

@@ -78,8 +78,10 @@ void Scrollbar::UpdateHandle() {
     if (!h) return;
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const float start = (reverse ? 1 - value_ : value_) * (1 - size_);
-    if (horizontal()) h->SetAnchors({start, 0}, {start + size_, 1});
-    else h->SetAnchors({0, start}, {1, start + size_});
+    if (horizontal())
+        h->SetAnchors({start, 0}, {start + size_, 1});
+    else
+        h->SetAnchors({0, start}, {1, start + size_});
 }
 
 void Scrollbar::OnDrag(const PointerEventData& e) {
@@ -105,13 +107,17 @@ RectTransform* ScrollRect::view() const {
 
 void ScrollRect::Awake() {}
 
-void ScrollRect::OnEnable() { Listen(true); }
+void ScrollRect::OnEnable() {
+    Listen(true);
+}
 void ScrollRect::OnDisable() {
     Listen(false);
     dragging_ = false;
     velocity_ = {0, 0};
 }
-void ScrollRect::OnDestroy() { Listen(false); }
+void ScrollRect::OnDestroy() {
+    Listen(false);
+}
 
 void ScrollRect::Listen(bool on) {
     if (Scrollbar* h = listenedH_.Get()) h->onValueChanged.RemoveListener(this, &ScrollRect::OnHorizontalBar);

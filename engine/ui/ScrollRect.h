@@ -17,7 +17,7 @@ public:
 
     Ref<RectTransform> handleRect;
     Direction direction = Direction::LeftToRight;
-    int numberOfSteps = 0;  // 0 or 1: continuous
+    int numberOfSteps = 0; // 0 or 1: continuous
     Event<float> onValueChanged;
 
     float value() const { return value_; }
@@ -61,7 +61,7 @@ public:
     MovementType movementType = MovementType::Elastic;
     float elasticity = 0.1f;
     bool inertia = true;
-    float decelerationRate = 0.135f;  // velocity kept after one second
+    float decelerationRate = 0.135f; // velocity kept after one second
     Event<glm::vec2> onValueChanged;
 
     RectTransform* content() const { return content_.Get(); }

@@ -76,12 +76,17 @@ void Selectable::ApplyLook() {
         g->SetStateTint(Color::White());
         return;
     }
-    if (!IsInteractable()) g->SetStateTint(disabledColor);
-    else if (pressed_) g->SetStateTint(pressedColor);
-    else g->SetStateTint(normalColor);
+    if (!IsInteractable())
+        g->SetStateTint(disabledColor);
+    else if (pressed_)
+        g->SetStateTint(pressedColor);
+    else
+        g->SetStateTint(normalColor);
 }
 
-void Selectable::OnEnable() { ApplyLook(); }
+void Selectable::OnEnable() {
+    ApplyLook();
+}
 
 void Selectable::OnDisable() {
     pressed_ = held_ = false;
@@ -126,7 +131,9 @@ void Button::OnPointerClick(const PointerEventData&) {
 
 // -------------------------------------------------------------------- Toggle
 
-void Toggle::Awake() { ApplyState(); }
+void Toggle::Awake() {
+    ApplyState();
+}
 
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;

@@ -6,8 +6,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 class Graphic;
 class RectTransform;
 
@@ -21,7 +20,7 @@ public:
     enum class Transition { None, ColorTint, Scale, ColorTintAndScale };
 
     Transition transition = Transition::ColorTintAndScale;
-    Ref<Graphic> targetGraphic;  // null: the Graphic on this object
+    Ref<Graphic> targetGraphic; // null: the Graphic on this object
     Color normalColor = Color::White();
     Color pressedColor{0.82f, 0.82f, 0.82f, 1};
     Color disabledColor{0.62f, 0.62f, 0.62f, 0.85f};

@@ -69,7 +69,8 @@ void Text::BreakLines(float size, float maxWidth, std::vector<Line>& lines) {
     const auto& cps = codepoints_;
     const std::size_t n = cps.size();
     auto width = [&](std::size_t b, std::size_t e) {
-        while (e > b && cps[e - 1] == ' ') --e;  // trailing spaces take no room
+        while (e > b && cps[e - 1] == ' ')
+            --e; // trailing spaces take no room
         float w = 0;
         std::uint32_t prev = 0;
         for (std::size_t i = b; i < e; ++i) {
@@ -125,7 +126,8 @@ float Text::BlockHeight(float size, std::size_t count) {
 bool Text::Fits(float size, const UiRect& rect, std::vector<Line>& lines) {
     BreakLines(size, rect.width, lines);
     float widest = 0;
-    for (const Line& l : lines) widest = std::max(widest, l.width);
+    for (const Line& l : lines)
+        widest = std::max(widest, l.width);
     return widest <= rect.width + 0.01f && BlockHeight(size, lines.size()) <= rect.height + 0.01f;
 }
 
@@ -160,17 +162,19 @@ void Text::Rebuild(const UiRect& rect, float pixelScale) {
     resolvedSize_ = size;
 
     const int bake = Font::BakeSizeFor(size * pixelScale);
-    const float k = size / static_cast<float>(bake);  // bake pixels -> local units
+    const float k = size / static_cast<float>(bake); // bake pixels -> local units
     const int outlinePx = outlineSize > 0 ? std::max(1, static_cast<int>(std::lround(outlineSize / k))) : 0;
 
     const float ascent = f.Ascent(size);
     const float lineHeight = f.LineHeight(size) * lineSpacing;
     const float block = BlockHeight(size, lines_.size());
     const int a = static_cast<int>(alignment);
-    const int row = a / 3, col = a % 3;  // row 0 upper, col 0 left
+    const int row = a / 3, col = a % 3; // row 0 upper, col 0 left
     float top = rect.y + rect.height;
-    if (row == 1) top = rect.y + (rect.height + block) * 0.5f;
-    else if (row == 2) top = rect.y + block;
+    if (row == 1)
+        top = rect.y + (rect.height + block) * 0.5f;
+    else if (row == 2)
+        top = rect.y + block;
 
     fill_.clear();
     outline_.clear();
@@ -178,8 +182,10 @@ void Text::Rebuild(const UiRect& rect, float pixelScale) {
     for (std::size_t li = 0; li < lines_.size(); ++li) {
         const Line& line = lines_[li];
         float x = rect.x;
-        if (col == 1) x = rect.x + (rect.width - line.width) * 0.5f;
-        else if (col == 2) x = rect.x + rect.width - line.width;
+        if (col == 1)
+            x = rect.x + (rect.width - line.width) * 0.5f;
+        else if (col == 2)
+            x = rect.x + rect.width - line.width;
         const float baseline = top - ascent - static_cast<float>(li) * lineHeight;
         std::uint32_t prev = 0;
         for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -243,7 +249,8 @@ void Text::Populate(UiDrawContext& ctx, const UiRect& rect) {
     if (fill_.empty()) return;
     const std::vector<Quad>& body = outline_.empty() ? fill_ : outline_;
     if (shadowColor.a > 0) Emit(ctx.mesh, body, shadowOffset, VertexColor(shadowColor, ctx.alpha * color_.a));
-    if (!outline_.empty() && outlineColor.a > 0) Emit(ctx.mesh, outline_, {0, 0}, VertexColor(outlineColor, ctx.alpha * color_.a));
+    if (!outline_.empty() && outlineColor.a > 0)
+        Emit(ctx.mesh, outline_, {0, 0}, VertexColor(outlineColor, ctx.alpha * color_.a));
     Emit(ctx.mesh, fill_, {0, 0}, VertexColor(ctx.alpha));
 }
 

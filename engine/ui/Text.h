@@ -16,7 +16,7 @@ namespace th {
 // (`shadowColor` with alpha > 0) give the game's white-on-dark titles.
 class Text : public Graphic {
 public:
-    Ref<Font> font;  // null: the game's default face
+    Ref<Font> font; // null: the game's default face
     float fontSize = 64;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;

@@ -3,8 +3,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 // A sprite as a data asset, so scene files can name panels and buttons:
 //     { "type": "Sprite", "texture": "ui/panel", "border": [l, b, r, t] }

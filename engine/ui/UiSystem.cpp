@@ -69,7 +69,7 @@ void Walk(SceneObject& o, Canvas& unit, const RectTransform* parentRt, const glm
     }
     if (canvas && canvas != &unit && (!canvas->enabled() || canvas->overrideSorting)) return;
     if (rt) rt->Sync(parentRt);
-    glm::mat4 m;  // filled only when something needs it
+    glm::mat4 m; // filled only when something needs it
     bool haveM = false;
     auto matrix = [&]() -> const glm::mat4& {
         if (!haveM) {
@@ -105,7 +105,8 @@ void Walk(SceneObject& o, Canvas& unit, const RectTransform* parentRt, const glm
         }
     }
     const auto& kids = o.transform().children();
-    for (std::size_t i = 0; i < kids.size(); ++i) Walk(kids[i]->object(), unit, rt, toList, st, visit);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        Walk(kids[i]->object(), unit, rt, toList, st, visit);
 }
 
 glm::mat4 UnitToList(Canvas& unit) {
@@ -130,9 +131,9 @@ struct DrawVisit {
         if (st.clipped) {
             const float x0 = std::floor(st.clip.x), y0 = std::floor(st.clip.y);
             const float x1 = std::ceil(st.clip.x + st.clip.width), y1 = std::ceil(st.clip.y + st.clip.height);
-            if (x1 <= x0 || y1 <= y0) return;  // clipped away entirely
-            mesh.SetClip({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
-                          static_cast<int>(y1 - y0)});
+            if (x1 <= x0 || y1 <= y0) return; // clipped away entirely
+            mesh.SetClip(
+                {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)});
         } else {
             mesh.SetClip({0, 0, -1, -1});
         }
@@ -192,7 +193,9 @@ void UiSystem::Register(Canvas& canvas) {
     canvases_.push_back(&canvas);
 }
 
-void UiSystem::Unregister(Canvas& canvas) { std::erase(canvases_, &canvas); }
+void UiSystem::Unregister(Canvas& canvas) {
+    std::erase(canvases_, &canvas);
+}
 
 void UiSystem::SortUnits() {
     units_.clear();

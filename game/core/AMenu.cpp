@@ -4,10 +4,16 @@
 
 namespace th {
 
-void AMenu::Reflect(Fields<AMenu>& f) { f.Operation("Display", &AMenu::Display).Operation("Hide", &AMenu::Hide); }
+void AMenu::Reflect(Fields<AMenu>& f) {
+    f.Operation("Display", &AMenu::Display).Operation("Hide", &AMenu::Hide);
+}
 
-void AMenu::Display() { object().SetActive(true); }
-void AMenu::Hide() { object().SetActive(false); }
+void AMenu::Display() {
+    object().SetActive(true);
+}
+void AMenu::Hide() {
+    object().SetActive(false);
+}
 
 TH_REGISTER_TYPE(AMenu, QLBehaviour)
 

@@ -40,13 +40,13 @@ void Game::Start() {
 namespace {
 // The scene must bind the screens and create the services; a scene that does
 // not is reported instead of crashing the game.
-template <class T>
-void Show(const Ref<T>& menu, const char* name) {
-    if (menu) menu->Display();
-    else Log::Error(std::string("Game: no ") + name + " screen bound");
+template <class T> void Show(const Ref<T>& menu, const char* name) {
+    if (menu)
+        menu->Display();
+    else
+        Log::Error(std::string("Game: no ") + name + " screen bound");
 }
-template <class T>
-void HideMenu(const Ref<T>& menu) {
+template <class T> void HideMenu(const Ref<T>& menu) {
     if (menu) menu->Hide();
 }
 QLManager* Services() {
@@ -89,7 +89,8 @@ void Game::SetState(States value) {
         HideAllMenus();
         Show(menuWin, "win");
         break;
-    case States::None: break;
+    case States::None:
+        break;
     }
 }
 

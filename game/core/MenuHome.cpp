@@ -36,8 +36,10 @@ void MenuHome::OnPlay() {
 }
 
 void MenuHome::OnSetting() {
-    if (SettingManager* s = QLMANAGER ? QLMANAGER->settingManager() : nullptr) s->Show();
-    else Log::Error("MenuHome: no settings manager");
+    if (SettingManager* s = QLMANAGER ? QLMANAGER->settingManager() : nullptr)
+        s->Show();
+    else
+        Log::Error("MenuHome: no settings manager");
 }
 
 void MenuHome::LateUpdate() {

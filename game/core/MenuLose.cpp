@@ -7,7 +7,9 @@
 
 namespace th {
 
-void MenuLose::Reflect(Fields<MenuLose>& f) { f.Field("bRetry", &MenuLose::bRetry); }
+void MenuLose::Reflect(Fields<MenuLose>& f) {
+    f.Field("bRetry", &MenuLose::bRetry);
+}
 
 void MenuLose::Start() {
     if (bRetry) bRetry->onClick.AddListener(this, &MenuLose::OnRetry);

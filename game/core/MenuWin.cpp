@@ -7,7 +7,9 @@
 
 namespace th {
 
-void MenuWin::Reflect(Fields<MenuWin>& f) { f.Field("bNext", &MenuWin::bNext); }
+void MenuWin::Reflect(Fields<MenuWin>& f) {
+    f.Field("bNext", &MenuWin::bNext);
+}
 
 void MenuWin::Start() {
     if (bNext) bNext->onClick.AddListener(this, &MenuWin::OnNext);

@@ -14,7 +14,9 @@ ServiceSlot<QLManager> QLBehaviour::QLMANAGER;
 ServiceSlot<Player> QLBehaviour::PLAYER;
 ServiceSlot<Cam> QLBehaviour::CAM;
 
-void QLBehaviour::Reflect(Fields<QLBehaviour>& f) { f.Field("isQuitting", &QLBehaviour::isQuitting); }
+void QLBehaviour::Reflect(Fields<QLBehaviour>& f) {
+    f.Field("isQuitting", &QLBehaviour::isQuitting);
+}
 
 void QLBehaviour::Awake() {
     // The services manager may come later in the scene; the next behaviour
@@ -22,7 +24,9 @@ void QLBehaviour::Awake() {
     if (!QLMANAGER) QLMANAGER.Set(QLManager::instance.Get());
 }
 
-void QLBehaviour::OnApplicationQuit() { isQuitting = true; }
+void QLBehaviour::OnApplicationQuit() {
+    isQuitting = true;
+}
 
 void QLBehaviour::OnDestroy() {
     // Objects that are inactive at shutdown never hear the quit, so the
@@ -44,8 +48,10 @@ RoutineId QLBehaviour::InvokeCallback(float delay, std::function<void()> lambda,
 }
 
 Routine QLBehaviour::_InvokeCallback(float delay, std::function<void()> lambda, bool unscaleTIme) {
-    if (unscaleTIme) co_await WaitRealSeconds(delay);
-    else co_await WaitSeconds(delay);
+    if (unscaleTIme)
+        co_await WaitRealSeconds(delay);
+    else
+        co_await WaitSeconds(delay);
     if (lambda) lambda();
 }
 
@@ -58,8 +64,8 @@ float QLBehaviour::ScreenScaleH() {
 }
 
 void QLBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, const std::string& text,
-                               KeyboardType keyboardType, bool autocorrection, bool multiline, bool secure,
-                               bool alert, const std::string& textPlaceholder, int characterLimit) {
+                               KeyboardType keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                               const std::string& textPlaceholder, int characterLimit) {
     _keyboardAction = std::move(action);
     KeyboardRequest request;
     request.text = text;
@@ -79,7 +85,8 @@ Routine QLBehaviour::WaitKeyboardDone() {
     // this request then reads as having lost the focus.
     const OnScreenKeyboard::Id id = _keyboard;
     OnScreenKeyboard& keyboard = OnScreenKeyboard::Platform();
-    while (keyboard.IsActive(id)) co_await NextFrame();
+    while (keyboard.IsActive(id))
+        co_await NextFrame();
     if (keyboard.GetStatus(id) == OnScreenKeyboard::Status::Done && _keyboardAction)
         _keyboardAction(keyboard.GetText(id));
 }

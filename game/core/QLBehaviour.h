@@ -24,8 +24,7 @@ class QLBehaviour;
 // alive is known without its type: the base can test the slots of services
 // that live in subsystems it does not include. Reading the service needs its
 // complete type, as any use of it does.
-template <class T>
-class ServiceSlot {
+template <class T> class ServiceSlot {
 public:
     T* Get() const { return static_cast<T*>(ref_.Get()); }
     T* operator->() const { return Get(); }
@@ -37,10 +36,8 @@ public:
 private:
     friend class QLBehaviour;
     template <class U>
-        requires std::derived_from<U, T>
-    void Set(U* service) {
-        ref_ = Ref<Object>(static_cast<T*>(service));
-    }
+    requires std::derived_from<U, T>
+    void Set(U* service) { ref_ = Ref<Object>(static_cast<T*>(service)); }
     Ref<Object> ref_;
 };
 
@@ -89,16 +86,11 @@ public:
 
 protected:
     // Registration: each service stores itself right after the base creation step.
-    template <class U>
-    static void SetGame(U* value) { GAME.Set(value); }
-    template <class U>
-    static void SetDataManager(U* value) { DATAMANAGER.Set(value); }
-    template <class U>
-    static void SetResourcesManager(U* value) { RESOURCESMANAGER.Set(value); }
-    template <class U>
-    static void SetPlayer(U* value) { PLAYER.Set(value); }
-    template <class U>
-    static void SetCam(U* value) { CAM.Set(value); }
+    template <class U> static void SetGame(U* value) { GAME.Set(value); }
+    template <class U> static void SetDataManager(U* value) { DATAMANAGER.Set(value); }
+    template <class U> static void SetResourcesManager(U* value) { RESOURCESMANAGER.Set(value); }
+    template <class U> static void SetPlayer(U* value) { PLAYER.Set(value); }
+    template <class U> static void SetCam(U* value) { CAM.Set(value); }
 
     void Awake() override;
     void OnApplicationQuit() override;
@@ -107,8 +99,7 @@ protected:
 
 private:
     // QLMANAGER is written by the creation step only.
-    template <class U>
-    static void SetQlManager(U*) {}
+    template <class U> static void SetQlManager(U*) {}
     // The five services the game needs are all alive (QLMANAGER aside).
     static bool IsInit();
     friend struct QLBehaviourTestAccess;

@@ -7,8 +7,7 @@ namespace th {
 // Keeps exactly one live component per concrete type T. A second one removes
 // itself at its creation (the component only, not its object); a subclass
 // whose creation step does more should stop when destroyRequested() is set.
-template <class T>
-class Singleton : public QLBehaviour {
+template <class T> class Singleton : public QLBehaviour {
 public:
     static T* Instance() { return instance_.Get(); }
     static void ResetInstance() { instance_ = nullptr; }

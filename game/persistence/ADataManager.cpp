@@ -18,29 +18,41 @@ std::string ADataManager::GetKey(std::string_view key) const {
     return k;
 }
 
-bool ADataManager::HasKey(std::string_view key) const { return Prefs::HasKey(GetKey(key)); }
-void ADataManager::DeleteKey(std::string_view key) { Prefs::DeleteKey(GetKey(key)); }
+bool ADataManager::HasKey(std::string_view key) const {
+    return Prefs::HasKey(GetKey(key));
+}
+void ADataManager::DeleteKey(std::string_view key) {
+    Prefs::DeleteKey(GetKey(key));
+}
 
 void ADataManager::DeleteAll(bool forceDeletion) {
     if (forceDeletion) Prefs::DeleteAll();
 }
 
-void ADataManager::ForceSave() { Prefs::Save(); }
+void ADataManager::ForceSave() {
+    Prefs::Save();
+}
 
 int ADataManager::GetInt(std::string_view key, int defaultValue) const {
     return Prefs::GetInt(GetKey(key), defaultValue);
 }
-void ADataManager::SetInt(std::string_view key, int value) { Prefs::SetInt(GetKey(key), value); }
+void ADataManager::SetInt(std::string_view key, int value) {
+    Prefs::SetInt(GetKey(key), value);
+}
 
 bool ADataManager::GetBool(std::string_view key, bool defaultValue) const {
     return Prefs::GetInt(GetKey(key), defaultValue ? 1 : 0) == 1;
 }
-void ADataManager::SetBool(std::string_view key, bool value) { Prefs::SetInt(GetKey(key), value ? 1 : 0); }
+void ADataManager::SetBool(std::string_view key, bool value) {
+    Prefs::SetInt(GetKey(key), value ? 1 : 0);
+}
 
 float ADataManager::GetFloat(std::string_view key, float defaultValue) const {
     return Prefs::GetFloat(GetKey(key), defaultValue);
 }
-void ADataManager::SetFloat(std::string_view key, float value) { Prefs::SetFloat(GetKey(key), value); }
+void ADataManager::SetFloat(std::string_view key, float value) {
+    Prefs::SetFloat(GetKey(key), value);
+}
 
 std::string ADataManager::GetString(std::string_view key, std::string_view value) const {
     return Prefs::GetString(GetKey(key), value);
@@ -68,17 +80,26 @@ namespace {
 bool SameValue(const Prefs::Entry& a, const Prefs::Entry& b) {
     if (a.kind != b.kind) return false;
     switch (a.kind) {
-    case Prefs::Kind::Int: return a.intValue == b.intValue;
-    case Prefs::Kind::Float: return a.floatValue == b.floatValue;
-    case Prefs::Kind::String: return a.stringValue == b.stringValue;
+    case Prefs::Kind::Int:
+        return a.intValue == b.intValue;
+    case Prefs::Kind::Float:
+        return a.floatValue == b.floatValue;
+    case Prefs::Kind::String:
+        return a.stringValue == b.stringValue;
     }
     return false;
 }
 void Copy(const Prefs::Entry& e, const std::string& key) {
     switch (e.kind) {
-    case Prefs::Kind::Int: Prefs::SetInt(key, e.intValue); break;
-    case Prefs::Kind::Float: Prefs::SetFloat(key, e.floatValue); break;
-    case Prefs::Kind::String: Prefs::SetString(key, e.stringValue); break;
+    case Prefs::Kind::Int:
+        Prefs::SetInt(key, e.intValue);
+        break;
+    case Prefs::Kind::Float:
+        Prefs::SetFloat(key, e.floatValue);
+        break;
+    case Prefs::Kind::String:
+        Prefs::SetString(key, e.stringValue);
+        break;
     }
 }
 } // namespace
@@ -111,7 +132,8 @@ void ADataManager::Unreadable(const Text& text, const std::string& problem) cons
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::string aside = base + stamp;
-    for (int n = 2; Prefs::HasKey(aside); ++n) aside = base + stamp + "-" + std::to_string(n);
+    for (int n = 2; Prefs::HasKey(aside); ++n)
+        aside = base + stamp + "-" + std::to_string(n);
     Copy(*original, aside);
     Log::Error("Stored value " + text.key + " is unreadable (" + what + "); kept aside as " + aside);
 }

@@ -42,8 +42,7 @@ public:
 
     // The record under `key`, parsed from its JSON text; `value` is the JSON
     // text used when the key is absent.
-    template <class T>
-    [[nodiscard]] std::optional<T> GetObject(std::string_view key, std::string_view value) const {
+    template <class T> [[nodiscard]] std::optional<T> GetObject(std::string_view key, std::string_view value) const {
         Text text;
         Json j;
         if (!ReadJson(key, value, text, j)) return std::nullopt;
@@ -56,8 +55,7 @@ public:
         }
         return out;
     }
-    template <class T>
-    void SetObject(std::string_view key, const T& value) {
+    template <class T> void SetObject(std::string_view key, const T& value) {
         SetString(key, th::ToJson(value).dump());
     }
     // Callers pass "[]" as the default, so an absent key is an empty array.
@@ -65,10 +63,7 @@ public:
     [[nodiscard]] std::optional<std::vector<T>> GetArray(std::string_view key, std::string_view value) const {
         return GetObject<std::vector<T>>(key, value);
     }
-    template <class T>
-    void SetArray(std::string_view key, const std::vector<T>& value) {
-        SetObject(key, value);
-    }
+    template <class T> void SetArray(std::string_view key, const std::vector<T>& value) { SetObject(key, value); }
 
     static void Reflect(Fields<ADataManager>& f);
 
@@ -78,9 +73,9 @@ protected:
 
 private:
     struct Text {
-        std::string key;   // the stored key
-        std::string text;  // what was parsed
-        bool stored = false;  // false: the caller's default
+        std::string key;     // the stored key
+        std::string text;    // what was parsed
+        bool stored = false; // false: the caller's default
     };
     // Reads the text under `key` (or `value` when absent) and parses it;
     // false, reported, when it is not JSON.

@@ -13,7 +13,9 @@ void DataManager::Awake() {
     SetDataManager(this);
 }
 
-int DataManager::GetLevel() const { return GetInt(LEVEL, DEFAULT_LEVEL); }
+int DataManager::GetLevel() const {
+    return GetInt(LEVEL, DEFAULT_LEVEL);
+}
 
 int DataManager::NextLevel() {
     const int level = GetLevel() + 1;
@@ -27,20 +29,32 @@ int DataManager::PrevLevel() {
     return level;
 }
 
-std::string DataManager::GetPseudo() const { return GetString(PSEUDO, "Player"); }
-void DataManager::SetPseudo(std::string_view pseudo) { SetString(PSEUDO, pseudo); }
+std::string DataManager::GetPseudo() const {
+    return GetString(PSEUDO, "Player");
+}
+void DataManager::SetPseudo(std::string_view pseudo) {
+    SetString(PSEUDO, pseudo);
+}
 
-int DataManager::GetNumCharacter() const { return GetInt(NUMCHARACTER, -1); }
-void DataManager::SetNumCharacter(int num) { SetInt(NUMCHARACTER, num); }
+int DataManager::GetNumCharacter() const {
+    return GetInt(NUMCHARACTER, -1);
+}
+void DataManager::SetNumCharacter(int num) {
+    SetInt(NUMCHARACTER, num);
+}
 
-void DataManager::UnlockNumCharacter(int num) { SetInt(std::string(NUMCHARACTER) + std::to_string(num), 1); }
+void DataManager::UnlockNumCharacter(int num) {
+    SetInt(std::string(NUMCHARACTER) + std::to_string(num), 1);
+}
 
 bool DataManager::IsUnlockNumCharacter(int num) {
     UnlockNumCharacter(0);
     return GetInt(std::string(NUMCHARACTER) + std::to_string(num), 0) == 1;
 }
 
-void DataManager::SavePosPlayer(const glm::vec3& pos) { SetObject(POSCHARACTER, JSONVector3::FromV3(pos)); }
+void DataManager::SavePosPlayer(const glm::vec3& pos) {
+    SetObject(POSCHARACTER, JSONVector3::FromV3(pos));
+}
 
 std::optional<glm::vec3> DataManager::GetPosPlayer() const {
     if (!HasKey(POSCHARACTER)) return DEFAULT_POSCHARACTERL;

@@ -11,8 +11,7 @@ namespace th {
 
 // Reads and writes bare JSON arrays of records through the record reader and
 // writer, which only handle objects: the array travels as the member `data`.
-template <class T>
-class JsonUtilityArray {
+template <class T> class JsonUtilityArray {
 public:
     struct ObjectJson {
         std::vector<T> data;

@@ -5,8 +5,7 @@
 
 namespace th {
 
-template <class T>
-class Fields;
+template <class T> class Fields;
 
 // Developer tooling for the save tests: when the application pauses it writes
 // `count` values ("<keyPrefix>0", "<keyPrefix>1", ...), and with `crashAfter`

@@ -36,9 +36,12 @@ const std::string& AdsManager::AdUnit(AdFormat format) const {
     const QLConfig* config = QLMANAGER ? QLMANAGER->qlConfig.Get() : nullptr;
     if (!config) return kNoAdUnit;
     switch (format) {
-    case AdFormat::Interstitial: return config->AndroidInterstitial;
-    case AdFormat::Rewarded: return config->AndroidRewarded;
-    case AdFormat::Banner: return config->AndroidBanner;
+    case AdFormat::Interstitial:
+        return config->AndroidInterstitial;
+    case AdFormat::Rewarded:
+        return config->AndroidRewarded;
+    case AdFormat::Banner:
+        return config->AndroidBanner;
     }
     return kNoAdUnit;
 }
@@ -104,8 +107,10 @@ bool AdsManager::ShowInterstitial(std::function<void()> action, float delai, boo
         SetShown(iInterstitial, delai >= 0);
         aInterstitial = std::move(action);
         _interstitialPending = true;
-        if (delai > 0) StartRoutine(ShowInterstitialAfter(delai));
-        else AdNetwork::Platform().Show(AdFormat::Interstitial, AdUnit(AdFormat::Interstitial));
+        if (delai > 0)
+            StartRoutine(ShowInterstitialAfter(delai));
+        else
+            AdNetwork::Platform().Show(AdFormat::Interstitial, AdUnit(AdFormat::Interstitial));
         return true;
     }
     _canDisplayInterstitial = true;
@@ -219,14 +224,18 @@ void AdsManager::OnAdHidden(AdFormat format, const AdInfo&) {
     }
 }
 
-void AdsManager::OnRewardReceived(const AdInfo&) { _finishRewarded = true; }
+void AdsManager::OnRewardReceived(const AdInfo&) {
+    _finishRewarded = true;
+}
 
 void AdsManager::TimeScaleOff() {
     _onDisplayTimeScale = Time::timeScale();
     Time::SetTimeScale(0);
 }
 
-void AdsManager::TimeScaleOn() { Time::SetTimeScale(_onDisplayTimeScale); }
+void AdsManager::TimeScaleOn() {
+    Time::SetTimeScale(_onDisplayTimeScale);
+}
 
 TH_REGISTER_TYPE(AdsManager, BaseManager)
 

@@ -7,9 +7,13 @@ namespace th {
 
 Ref<QLManager> BaseManager::QLMANAGER;
 
-void BaseManager::Reflect(Fields<BaseManager>& f) { f.Field("isQuitting", &BaseManager::isQuitting); }
+void BaseManager::Reflect(Fields<BaseManager>& f) {
+    f.Field("isQuitting", &BaseManager::isQuitting);
+}
 
-bool BaseManager::IsInit() { return static_cast<bool>(QLMANAGER); }
+bool BaseManager::IsInit() {
+    return static_cast<bool>(QLMANAGER);
+}
 
 void BaseManager::Awake() {
     if (IsInit()) return;
@@ -21,7 +25,9 @@ void BaseManager::Awake() {
     }
 }
 
-void BaseManager::OnApplicationQuit() { isQuitting = true; }
+void BaseManager::OnApplicationQuit() {
+    isQuitting = true;
+}
 
 void BaseManager::OnDestroy() {
     if (!isQuitting && !scene().isQuitting()) OnDestroyNotQuitting();

@@ -57,9 +57,13 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
 }
 
-QLConfig* QLConfig::Create() { return Assets::Load<QLConfig>(ASSET_PATH); }
+QLConfig* QLConfig::Create() {
+    return Assets::Load<QLConfig>(ASSET_PATH);
+}
 
-void QLConfig::LogWarning(std::string_view msg) { Log::Warning("[Varnic][CONFIG]" + std::string(msg)); }
+void QLConfig::LogWarning(std::string_view msg) {
+    Log::Warning("[Varnic][CONFIG]" + std::string(msg));
+}
 
 TH_REGISTER_TYPE(QLConfig, void)
 

@@ -11,9 +11,9 @@ void QLDataManager::Awake() {
 }
 
 int QLDataManager::GetTimestamp() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return static_cast<int>(ms / 1000);
 }
 

@@ -35,7 +35,9 @@ void QLManager::Awake() {
     Log::Info("[Varnic] QLManager : Initialize !");
 }
 
-int QLManager::GetPlayerLaunchCount() const { return Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0); }
+int QLManager::GetPlayerLaunchCount() const {
+    return Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0);
+}
 
 void QLManager::OnGameStarted(int /*level*/) {
     if (_hasGameStarted) return;

@@ -20,8 +20,12 @@ void SettingManager::OnDestroy() {
     BaseManager::OnDestroy();
 }
 
-void SettingManager::Show() { object().SetActive(true); }
-void SettingManager::Hide() { object().SetActive(false); }
+void SettingManager::Show() {
+    object().SetActive(true);
+}
+void SettingManager::Hide() {
+    object().SetActive(false);
+}
 
 TH_REGISTER_TYPE(SettingManager, BaseManager)
 

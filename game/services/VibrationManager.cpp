@@ -59,9 +59,12 @@ void VibrationManager::SoftImpact(float delta, std::string_view key) {
 }
 
 void VibrationManager::SmartImpact(float impact, float delta, std::string_view key) {
-    if (impact > 0.66f) HeavyImpact(delta, key);
-    else if (impact > 0.33f) MediumImpact(delta, key);
-    else LightImpact(delta, key);
+    if (impact > 0.66f)
+        HeavyImpact(delta, key);
+    else if (impact > 0.33f)
+        MediumImpact(delta, key);
+    else
+        LightImpact(delta, key);
 }
 
 TH_REGISTER_TYPE(VibrationManager, BaseManager)

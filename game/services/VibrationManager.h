@@ -34,7 +34,7 @@ private:
 
     // Vibration key -> game-clock time before which it does not play again.
     std::map<std::string, float, std::less<>> _vibrations;
-    std::string _keyBuffer;  // reused, so a repeated call allocates nothing
+    std::string _keyBuffer; // reused, so a repeated call allocates nothing
 };
 
 } // namespace th

@@ -49,8 +49,7 @@ template <class F> void ForSelfAndActiveDescendants(SceneObject& obj, F& f) {
 }
 } // namespace
 
-SceneObject* QlSceneObjectExtensions::GetChildSceneObjectByName(SceneObject& obj, std::string_view n,
-                                                                bool assert) {
+SceneObject* QlSceneObjectExtensions::GetChildSceneObjectByName(SceneObject& obj, std::string_view n, bool assert) {
     for (const Transform* c : obj.transform().children()) {
         if (c->object().name() == n) return &c->object();
     }
@@ -67,15 +66,14 @@ SceneObject* QlSceneObjectExtensions::GetChildSceneObjectByNameStart(SceneObject
     return nullptr;
 }
 
-SceneObject* QlSceneObjectExtensions::GetChildSceneObjectByNameRec(SceneObject& obj, std::string_view n,
-                                                                   bool assert) {
+SceneObject* QlSceneObjectExtensions::GetChildSceneObjectByNameRec(SceneObject& obj, std::string_view n, bool assert) {
     SceneObject* found = FindRec(obj, n);
     if (!found) ReportMissing(obj, n, assert);
     return found;
 }
 
-std::vector<SceneObject*>
-QlSceneObjectExtensions::GetChildSceneObjectsByNameRec(SceneObject& obj, std::string_view n, bool assert) {
+std::vector<SceneObject*> QlSceneObjectExtensions::GetChildSceneObjectsByNameRec(SceneObject& obj, std::string_view n,
+                                                                                 bool assert) {
     std::vector<SceneObject*> out;
     CollectRec(obj, n, out);
     if (out.empty()) ReportMissing(obj, n, assert);
@@ -103,8 +101,7 @@ SceneObject* QlSceneObjectExtensions::AddSceneObjectRT(SceneObject& obj, std::st
 void QlSceneObjectExtensions::ChangeAllMaterial(SceneObject& obj, Material* mat) {
     auto change = [mat](SceneObject& o) {
         for (const auto& c : o.components()) {
-            if (auto* r = dynamic_cast<MeshRenderer*>(c.get()))
-                QlRendererExtensions::ChangeAllMaterial(*r, mat);
+            if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) QlRendererExtensions::ChangeAllMaterial(*r, mat);
         }
     };
     ForSelfAndActiveDescendants(obj, change);
@@ -140,8 +137,8 @@ void QlSceneObjectExtensions::SetLayerRec(SceneObject& obj, int layer) {
 std::string QlSceneObjectExtensions::ComponentTypeName(const std::type_info& type) {
     if (const TypeInfo* info = TypeRegistry::Find(std::type_index(type))) return info->name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     const std::size_t colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);

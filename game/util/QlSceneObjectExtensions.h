@@ -18,12 +18,10 @@ struct QlSceneObjectExtensions {
     // The first direct child, in child order, named `n`.
     static SceneObject* GetChildSceneObjectByName(SceneObject& obj, std::string_view n, bool assert = false);
     // The first direct child whose name starts with `n`.
-    static SceneObject* GetChildSceneObjectByNameStart(SceneObject& obj, std::string_view n,
-                                                       bool assert = false);
+    static SceneObject* GetChildSceneObjectByNameStart(SceneObject& obj, std::string_view n, bool assert = false);
     // Depth first in child order, each child tested before its descendants:
     // the first descendant named `n`.
-    static SceneObject* GetChildSceneObjectByNameRec(SceneObject& obj, std::string_view n,
-                                                     bool assert = false);
+    static SceneObject* GetChildSceneObjectByNameRec(SceneObject& obj, std::string_view n, bool assert = false);
     // Depth first in child order, every descendant named `n`; the descendants
     // of a match are not searched.
     static std::vector<SceneObject*> GetChildSceneObjectsByNameRec(SceneObject& obj, std::string_view n,

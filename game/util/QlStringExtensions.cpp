@@ -40,8 +40,8 @@ std::string QlStringExtensions::ToCamelCase(std::string_view s) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t space = spaced.find(' ', start);
-        const std::string_view part = std::string_view(spaced).substr(
-            start, space == std::string::npos ? std::string::npos : space - start);
+        const std::string_view part =
+            std::string_view(spaced).substr(start, space == std::string::npos ? std::string::npos : space - start);
         if (!part.empty()) {
             out += Upper(part[0]);
             out += part.substr(1);

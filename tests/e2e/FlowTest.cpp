@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCrashExit = 86;  // the runner's `crash` and the save probe's kill
+constexpr int kCrashExit = 86; // the runner's `crash` and the save probe's kill
 
 class Flow : public E2eTest {
 protected:
@@ -58,15 +58,18 @@ std::string Screens(const std::vector<Json>& lines, std::size_t first) {
 const char* kDumpScreens = "dump MenuHome\ndump MenuGame\ndump MenuLose\ndump MenuWin\n";
 
 TEST_F(Flow, APlayFromAFreshInstallIsWonAndTheLevelIsKept) {
-    const RunResult first = RunMain(std::string("frames 1\n") +
-                                    "dump Game\n" + kDumpScreens + "dump QLManager\nprefs\n"
+    const RunResult first = RunMain(std::string("frames 1\n") + "dump Game\n" + kDumpScreens +
+                                    "dump QLManager\nprefs\n"
                                     "click MenuHome/bPlay\n"
-                                    "dump Game\n" + kDumpScreens +
+                                    "dump Game\n" +
+                                    kDumpScreens +
                                     "call Game Game.Win\n"
-                                    "dump Game\n" + kDumpScreens + "prefs\n"
+                                    "dump Game\n" +
+                                    kDumpScreens +
+                                    "prefs\n"
                                     "click MenuWin/Panel/bNext\n"
-                                    "dump Game\n" + kDumpScreens +
-                                    "quit\n");
+                                    "dump Game\n" +
+                                    kDumpScreens + "quit\n");
     const std::vector<Json> l = Records(first);
     ASSERT_EQ(l.size(), 23u) << first.err;
 
@@ -105,9 +108,10 @@ TEST_F(Flow, APlayFromAFreshInstallIsWonAndTheLevelIsKept) {
 }
 
 TEST_F(Flow, ALostPlayIsRetriedAndKeepsTheLevel) {
-    const std::vector<Json> l = Records(RunMain("frames 1\ncall Game Game.Lose\nclick MenuHome/bPlay\n"
-                                                "call Game Game.Lose\ndump Game\n" + std::string(kDumpScreens) +
-                                                "click MenuLose/Panel/bRetry\ndump Game\nprefs\nquit\n"));
+    const std::vector<Json> l =
+        Records(RunMain("frames 1\ncall Game Game.Lose\nclick MenuHome/bPlay\n"
+                        "call Game Game.Lose\ndump Game\n" +
+                        std::string(kDumpScreens) + "click MenuLose/Panel/bRetry\ndump Game\nprefs\nquit\n"));
     ASSERT_EQ(l.size(), 7u);
     EXPECT_EQ(State(l[0]), "Lose");
     EXPECT_EQ(Screens(l, 1), "0010");
@@ -151,7 +155,8 @@ TEST_F(Flow, APauseCutShortByAKillKeepsNoneOfItsWrites) {
         WriteFile(file, R"({"objects": [
             {"name": "First", "components": [{"type": "SaveCrashProbe", "keyPrefix": "A", "count": 4}]},
             {"name": "Second", "components": [{"type": "SaveCrashProbe", "keyPrefix": "B", "count": 4,
-                                                "crashAfter": )" + std::to_string(crashAfter) + "}]}]}");
+                                                "crashAfter": )" +
+                            std::to_string(crashAfter) + "}]}]}");
         return file.string();
     };
     const std::string pauseThenCheck = "frames 1\npause\nresume\nprefs\nquit\n";
@@ -169,7 +174,8 @@ TEST_F(Flow, APauseCutShortByAKillKeepsNoneOfItsWrites) {
     EXPECT_EQ(whole.exitCode, kCrashExit) << whole.err;
     const std::vector<Json> afterWhole = Records(RunScene(scene(-1), "prefs\nquit\n"));
     ASSERT_EQ(afterWhole.size(), 1u);
-    for (const char* k : {"A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3"}) EXPECT_TRUE(afterWhole[0].contains(k)) << k;
+    for (const char* k : {"A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3"})
+        EXPECT_TRUE(afterWhole[0].contains(k)) << k;
 }
 
 TEST_F(Flow, ADamagedStoreIsKeptAsideAndTheGameStartsFresh) {
@@ -200,7 +206,8 @@ TEST_F(Flow, TheHomeScreenShowsTheNoInternetScreenWhileOffline) {
     ASSERT_EQ(offline.size(), 1u);
     EXPECT_TRUE(Active(offline[0]));
     EXPECT_NE(off.err.find("is covered by QLManager/NoInternetManager/NoInternet"), std::string::npos)
-        << "the no-internet screen keeps the play button from being tapped:\n" << off.err;
+        << "the no-internet screen keeps the play button from being tapped:\n"
+        << off.err;
 
     const std::vector<Json> online = Records(RunMain(script, {"--online"}));
     ASSERT_EQ(online.size(), 2u);

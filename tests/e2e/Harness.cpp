@@ -41,18 +41,22 @@ RunResult RunBinary(const RunSpec& spec) {
     std::vector<std::string> argStore{TH_BINARY};
     argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
     std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
+    for (auto& a : argStore)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& [k, v] : spec.env) replaced = replaced || entry.starts_with(k + "=");
+        for (const auto& [k, v] : spec.env)
+            replaced = replaced || entry.starts_with(k + "=");
         if (!replaced) envStore.push_back(entry);
     }
-    for (const auto& [k, v] : spec.env) envStore.push_back(k + "=" + v);
+    for (const auto& [k, v] : spec.env)
+        envStore.push_back(k + "=" + v);
     std::vector<char*> envp;
-    for (auto& e : envStore) envp.push_back(e.data());
+    for (auto& e : envStore)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
 
     const pid_t pid = fork();
@@ -83,7 +87,8 @@ RunResult RunBinary(const RunSpec& spec) {
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             r.timedOut = true;
             kill(pid, SIGKILL);
@@ -115,7 +120,9 @@ RunResult RunBinary(const RunSpec& spec) {
     return r;
 }
 
-std::string ScenePath(const std::string& name) { return std::string(TH_SOURCE_DIR) + "/tests/e2e/scenes/" + name; }
+std::string ScenePath(const std::string& name) {
+    return std::string(TH_SOURCE_DIR) + "/tests/e2e/scenes/" + name;
+}
 
 void E2eTest::SetUp() {
     std::string pattern = (std::filesystem::temp_directory_path() / "th-e2e-XXXXXX").string();

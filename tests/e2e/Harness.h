@@ -17,8 +17,8 @@ namespace th::e2e {
 using Json = nlohmann::ordered_json;
 
 struct RunResult {
-    int exitCode = -1;     // -1 when the process did not exit normally
-    int signal = 0;        // the signal that ended it, if one did
+    int exitCode = -1; // -1 when the process did not exit normally
+    int signal = 0;    // the signal that ended it, if one did
     bool timedOut = false;
     std::string out;
     std::string err;
@@ -30,7 +30,7 @@ struct RunResult {
 
 struct RunSpec {
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    std::vector<std::pair<std::string, std::string>> env; // added to the environment
     double timeoutSeconds = 60;
     // Called with the child's pid once it runs, on a helper thread (send signals).
     std::function<void(int pid)> whileRunning;

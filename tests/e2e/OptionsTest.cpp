@@ -104,9 +104,11 @@ TEST_F(Options, Refusals) {
         {{"--headless=yes"}, 2, "option --headless takes no value"},
         {{"--script", script}, 2, "--script needs --headless"},
         {{"--headless", "--frames", "3", "--script", script}, 2, "--frames applies without a script"},
-        {{"--headless", "--data-dir", data, "--scene", "/nonexistent/Scene.json", "--frames", "1"}, 1,
+        {{"--headless", "--data-dir", data, "--scene", "/nonexistent/Scene.json", "--frames", "1"},
+         1,
          "no scene file /nonexistent/Scene.json"},
-        {{"--headless", "--data-dir", data, "--scene", scene, "--script", "/nonexistent/script.txt"}, 1,
+        {{"--headless", "--data-dir", data, "--scene", scene, "--script", "/nonexistent/script.txt"},
+         1,
          "cannot read the script /nonexistent/script.txt"},
     };
     for (const Case& c : cases) {

@@ -20,7 +20,8 @@ void ExpectVec(const Json& j, std::initializer_list<float> want, const char* wha
     ASSERT_TRUE(j.is_array()) << what << ": " << j.dump();
     ASSERT_EQ(j.size(), want.size()) << what;
     std::size_t i = 0;
-    for (float w : want) EXPECT_NEAR(j[i++].get<float>(), w, 1e-4) << what << "[" << i - 1 << "] in " << j.dump();
+    for (float w : want)
+        EXPECT_NEAR(j[i++].get<float>(), w, 1e-4) << what << "[" << i - 1 << "] in " << j.dump();
 }
 
 TEST_F(Script, FramesAndWaitStepTheFixedFrameDuration) {
@@ -97,16 +98,15 @@ TEST_F(Script, TapIsADownFrameAndAnUpFrame) {
 }
 
 TEST_F(Script, RawTouchesReachInputAtTheNextFrame) {
-    const RunResult r = Run(
-        "touch down 3 10 20\n"
-        "dump Probe\n"  // queued, not yet seen
-        "frames 1\n"
-        "touch move 3 30 40\n"
-        "frames 1\n"
-        "dump Probe\n"
-        "touch up 3\n"
-        "frames 2\n"
-        "dump Probe\n");
+    const RunResult r = Run("touch down 3 10 20\n"
+                            "dump Probe\n" // queued, not yet seen
+                            "frames 1\n"
+                            "touch move 3 30 40\n"
+                            "frames 1\n"
+                            "dump Probe\n"
+                            "touch up 3\n"
+                            "frames 2\n"
+                            "dump Probe\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = r.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -223,10 +223,9 @@ TEST_F(Script, QuitEndAndCrash) {
 }
 
 TEST_F(Script, RestartQuitsAndLaunchesTheSceneAfresh) {
-    const RunResult r = Run(
-        "frames 5\ncall Probe InputProbe.Mark\ntouch down 0 1 1\nframes 1\ndump Probe\n"
-        "restart\nprefs\ndump Probe\nframes 3\ndump Probe\n",
-        {"--seed", "7"});
+    const RunResult r = Run("frames 5\ncall Probe InputProbe.Mark\ntouch down 0 1 1\nframes 1\ndump Probe\n"
+                            "restart\nprefs\ndump Probe\nframes 3\ndump Probe\n",
+                            {"--seed", "7"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = r.Lines();
     ASSERT_EQ(lines.size(), 4u);
@@ -245,12 +244,11 @@ TEST_F(Script, RestartQuitsAndLaunchesTheSceneAfresh) {
 }
 
 TEST_F(Script, OnlyJsonOnStdoutCommentsAndBlankLines) {
-    const RunResult r = Run(
-        "# a comment\n"
-        "\n"
-        "   frames 2   # trailing comment\r\n"
-        "\tdump Probe\n"
-        "prefs");
+    const RunResult r = Run("# a comment\n"
+                            "\n"
+                            "   frames 2   # trailing comment\r\n"
+                            "\tdump Probe\n"
+                            "prefs");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto lines = r.Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -262,8 +260,8 @@ TEST_F(Script, OnlyJsonOnStdoutCommentsAndBlankLines) {
 TEST_F(Script, ErrorsNameTheLine) {
     struct Case {
         const char* script;
-        const char* message;  // after "<file>:"
-        std::size_t linesBefore = 0;  // stdout lines written before the error
+        const char* message;         // after "<file>:"
+        std::size_t linesBefore = 0; // stdout lines written before the error
     };
     const Case cases[] = {
         {"frames 1\n\n# note\njump 3\n", "4: unknown command 'jump'"},
@@ -346,12 +344,14 @@ TEST_F(Script, EveryCommandInOneScriptOnTheMainScene) {
                             "pause\n"
                             "resume\n"
                             "prefs\n"
-                            "screenshot " + shot + "\n"
-                            "dump\n"
-                            "restart\n"
-                            "frames 1\n"
-                            "dump Game\n"
-                            "quit\n");
+                            "screenshot " +
+                                shot +
+                                "\n"
+                                "dump\n"
+                                "restart\n"
+                                "frames 1\n"
+                                "dump Game\n"
+                                "quit\n");
     RunSpec spec;
     spec.args = {"--headless", "--data-dir", dataDir(), "--scene", main, "--script", scriptPath()};
     const RunResult r = RunBinary(spec);

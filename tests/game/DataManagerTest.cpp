@@ -30,7 +30,7 @@ TEST_F(DataManagerTest, AFreshInstallHasTheDefaultsAndRegisters) {
 
 TEST_F(DataManagerTest, LevelGoesUpAndDownButNeverBelowOne) {
     struct Case {
-        int stored;  // 0: nothing stored
+        int stored; // 0: nothing stored
         bool next;
         int expected;
     };

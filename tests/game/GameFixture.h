@@ -64,7 +64,8 @@ protected:
     void DestroyScene() { scene_.reset(); }
     void Frame() { scene().Frame(1.0f / 60.0f); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
+        for (int i = 0; i < n; ++i)
+            Frame();
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
@@ -126,8 +127,7 @@ protected:
         scene().EndDeferAwake();
     }
 
-    template <class T>
-    T* MakeScreen(const char* name) {
+    template <class T> T* MakeScreen(const char* name) {
         SceneObject* o = scene().CreateObject(name);
         o->AddComponent<Canvas>();
         return o->AddComponent<T>();

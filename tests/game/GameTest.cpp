@@ -31,7 +31,7 @@ TEST_F(GameTest, StartsHomeWithOnlyTheHomeScreenAndNothingReported) {
 
 TEST_F(GameTest, APlayStartsAndIsWon) {
     Start();
-    game->Win();  // not playing: nothing
+    game->Win(); // not playing: nothing
     EXPECT_EQ(game->state(), States::Home);
     EXPECT_FALSE(Prefs::HasKey("LEVEL1"));
 
@@ -39,7 +39,7 @@ TEST_F(GameTest, APlayStartsAndIsWon) {
     EXPECT_EQ(Shown(), "0100");
     EXPECT_TRUE(services->HasGameStarted());
     EXPECT_EQ(Plays(), 1);
-    game->SetState(States::Playing);  // a double tap reports one start
+    game->SetState(States::Playing); // a double tap reports one start
     EXPECT_EQ(Plays(), 1);
 
     game->Win();
@@ -50,7 +50,7 @@ TEST_F(GameTest, APlayStartsAndIsWon) {
     game->Win();
     EXPECT_EQ(Prefs::GetInt("LEVEL1"), 2) << "a second win changes nothing";
 
-    Frame();  // the win screen's buttons are bound when it starts
+    Frame(); // the win screen's buttons are bound when it starts
     win->bNext->onClick.Invoke();
     EXPECT_EQ(game->state(), States::Home);
     EXPECT_EQ(Shown(), "1000");
@@ -95,7 +95,7 @@ TEST_F(GameTest, TheFirstPlayOfAProcessShowsNoAdvertisement) {
     AllowInterstitials();
     Start();
     ads->InitializeInterstitialAds();
-    Seconds(1);  // an interstitial is loaded and ready
+    Seconds(1); // an interstitial is loaded and ready
     ASSERT_TRUE(network->IsReady(AdFormat::Interstitial, "inter-unit"));
 
     home->bPlay->onClick.Invoke();
@@ -109,7 +109,7 @@ TEST_F(GameTest, ALaterButtonWaitsForTheAdvertisementToClose) {
     Start();
     ads->InitializeInterstitialAds();
     Seconds(1);
-    home->bPlay->onClick.Invoke();  // the first request arms the gate
+    home->bPlay->onClick.Invoke(); // the first request arms the gate
     game->Win();
     Frame();
     int changes = 0;
@@ -190,7 +190,7 @@ TEST_F(GameTest, AFrameOnTheHomeScreenAllocatesNothing) {
     }
     // And while playing, with a light impact asked for each frame.
     game->SetState(States::Playing);
-    vibration->LightImpact(0.03f, "place");  // the key's first use stores it
+    vibration->LightImpact(0.03f, "place"); // the key's first use stores it
     Frames(5);
     test::AllocationCounter allocations;
     for (int i = 0; i < 10; ++i) {

@@ -25,7 +25,9 @@ struct Stock {
     }
     bool operator==(const Stock&) const = default;
 };
-bool operator==(const JSONVector3& a, const JSONVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool operator==(const JSONVector3& a, const JSONVector3& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 class Store : public ADataManager {
 public:
@@ -39,7 +41,8 @@ protected:
     }
     static std::vector<std::string> Keys() {
         std::vector<std::string> out;
-        for (const auto& e : Prefs::All()) out.push_back(e.key);
+        for (const auto& e : Prefs::All())
+            out.push_back(e.key);
         return out;
     }
 };
@@ -74,15 +77,15 @@ TEST_F(KeyValueStoreTest, TypedValuesAndBools) {
 
     struct Case {
         const char* what;
-        int stored;  // -1: absent
+        int stored; // -1: absent
         bool defaultValue;
         bool expected;
     };
     for (const Case& c : std::vector<Case>{{"absent, default true", -1, true, true},
-                                            {"absent, default false", -1, false, false},
-                                            {"stored 1", 1, false, true},
-                                            {"stored 0", 0, true, false},
-                                            {"stored 2 is not true", 2, true, false}}) {
+                                           {"absent, default false", -1, false, false},
+                                           {"stored 1", 1, false, true},
+                                           {"stored 0", 0, true, false},
+                                           {"stored 2 is not true", 2, true, false}}) {
         Prefs::DeleteKey("B1");
         if (c.stored >= 0) Prefs::SetInt("B1", c.stored);
         EXPECT_EQ(s.GetBool("B", c.defaultValue), c.expected) << c.what;
@@ -97,8 +100,7 @@ TEST_F(KeyValueStoreTest, RecordsAndArraysRoundTripAsJsonInDeclarationOrder) {
     Store& s = Make();
     const Stock wood{"Wood", 12, {1, 2.5f, -3}, {4, 5}};
     s.SetObject("ONE", wood);
-    EXPECT_EQ(Prefs::GetString("ONE1"),
-              R"({"name":"Wood","amount":12,"at":{"x":1.0,"y":2.5,"z":-3.0},"tags":[4,5]})");
+    EXPECT_EQ(Prefs::GetString("ONE1"), R"({"name":"Wood","amount":12,"at":{"x":1.0,"y":2.5,"z":-3.0},"tags":[4,5]})");
     EXPECT_EQ(s.GetObject<Stock>("ONE", "{}"), wood);
 
     const std::vector<Stock> both{wood, {"Stone", 3, {}, {}}};
@@ -124,7 +126,7 @@ TEST_F(KeyValueStoreTest, AnUnreadableRecordIsReportedAndKeptAside) {
     struct Case {
         const char* what;
         const char* stored;
-        const char* problem;  // a fragment of the logged error
+        const char* problem; // a fragment of the logged error
     };
     const std::vector<Case> cases = {
         {"not JSON", "{\"name\": \"Wood\", amount: 3", "parse error"},

@@ -6,8 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/input/WidgetLocator.h"
-#include "engine/render/GlFixture.h"
 #include "engine/render/CurvedWorldController.h"
+#include "engine/render/GlFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "tests/game/GameFixture.h"
@@ -40,7 +40,8 @@ protected:
     }
     std::string Shown() {
         std::string s;
-        for (const char* p : {"MenuHome", "MenuGame", "MenuLose", "MenuWin"}) s += Active(p) ? '1' : '0';
+        for (const char* p : {"MenuHome", "MenuGame", "MenuLose", "MenuWin"})
+            s += Active(p) ? '1' : '0';
         return s;
     }
     void Click(const char* path) {

@@ -97,7 +97,7 @@ TEST_F(QLBehaviourTest, InvokeCallbackRunsOnceAfterItsWaitNeverInsideTheCall) {
         float delay;
         bool unscaled;
         float timeScale;
-        int framesUntilRun;  // -1: still waiting after 120 frames
+        int framesUntilRun; // -1: still waiting after 120 frames
     };
     const std::vector<Case> cases = {
         {"zero delay runs on the next frame", 0, false, 1, 1},
@@ -111,7 +111,8 @@ TEST_F(QLBehaviourTest, InvokeCallbackRunsOnceAfterItsWaitNeverInsideTheCall) {
         auto* p = scene().CreateObject(c.what)->AddComponent<Probe>();
         Frame();
         int runs = 0;
-        p->InvokeCallback(c.delay, [&] { ++runs; }, c.unscaled);
+        p->InvokeCallback(
+            c.delay, [&] { ++runs; }, c.unscaled);
         EXPECT_EQ(runs, 0);
         int frames = 0;
         while (runs == 0 && frames < 120) {
@@ -174,8 +175,8 @@ TEST_F(QLBehaviourTest, KeyboardActionGetsTheTextOnlyWhenConfirmed) {
 
     // A second prompt replaces the first: only the second one answers.
     p->OpenKeyboard([&](const std::string& s) { got.push_back("first:" + s); });
-    p->OpenKeyboard([&](const std::string& s) { got.push_back("second:" + s); }, "", KeyboardType::Default, true,
-                    false, false, false, "", 4);
+    p->OpenKeyboard([&](const std::string& s) { got.push_back("second:" + s); }, "", KeyboardType::Default, true, false,
+                    false, false, "", 4);
     keyboard.SetText("Grace");
     keyboard.Submit();
     Frames(2);

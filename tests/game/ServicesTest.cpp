@@ -14,7 +14,7 @@ protected:
 
 TEST_F(ServicesTest, PlaysAreReportedOnceEach) {
     QLManager* m = AddServices();
-    m->OnGameFinished(false, 0);  // no play yet: ignored
+    m->OnGameFinished(false, 0); // no play yet: ignored
     EXPECT_FALSE(m->HasGameStarted());
     EXPECT_EQ(Plays(), 0);
 
@@ -82,8 +82,8 @@ TEST_F(ServicesTest, TheIntervalHoldsBackUnforcedInterstitials) {
     Seconds(1);
     int runs = 0;
     auto count = [&] { ++runs; };
-    EXPECT_FALSE(ads->ShowInterstitial(count, -1, false));  // arms the gate
-    EXPECT_FALSE(ads->ShowInterstitial(count, -1, false));  // the interval is not over
+    EXPECT_FALSE(ads->ShowInterstitial(count, -1, false)); // arms the gate
+    EXPECT_FALSE(ads->ShowInterstitial(count, -1, false)); // the interval is not over
     EXPECT_EQ(runs, 2);
     Seconds(4.5f);
     EXPECT_TRUE(ads->ShowInterstitial(count, -1, false));
@@ -101,7 +101,8 @@ TEST_F(ServicesTest, WithoutAdUnitsEveryRequestContinuesAtOnce) {
     ads->InitializeInterstitialAds();
     ads->InitializeRewardedAds();
     int runs = 0;
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(ads->ShowInterstitial([&] { ++runs; }, -1, true));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ads->ShowInterstitial([&] { ++runs; }, -1, true));
     EXPECT_EQ(runs, 3);
     bool rewarded = true;
     EXPECT_FALSE(ads->ShowRewarded([&](bool earned) { rewarded = earned; }));
@@ -172,7 +173,7 @@ TEST_F(ServicesTest, LightImpactsAreThrottledPerKeyInGameTime) {
     vibration->MediumImpact(0.03f, "");
     EXPECT_EQ(haptics.Total(), 3) << "other keys and kinds are throttled apart";
 
-    Frames(2);  // 0.033 s of game time
+    Frames(2); // 0.033 s of game time
     vibration->LightImpact(0.03f, "");
     EXPECT_EQ(haptics.Count(HapticKind::LightImpact), 3);
 

@@ -13,7 +13,9 @@ struct ParseCase {
     const char* text;
     std::optional<Color> expected;
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ColorParse : public ::testing::TestWithParam<ParseCase> {};
 

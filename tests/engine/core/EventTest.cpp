@@ -63,9 +63,9 @@ TEST_F(Events, RemovalTakesOutExactlyTheListenerItNames) {
     const ListenerToken t2 = event.AddListener([&](int) { log.push_back("t2"); });
     EXPECT_NE(t1, t2);
 
-    event.RemoveListener(&a, &Listener::OnHit);  // same object, other function stays
+    event.RemoveListener(&a, &Listener::OnHit); // same object, other function stays
     event.RemoveListener(t1);
-    event.RemoveListener(&b, &Listener::OnOther);  // never added: nothing happens
+    event.RemoveListener(&b, &Listener::OnOther); // never added: nothing happens
     event.RemoveListener(ListenerToken{12345});
     event.Invoke(1);
     EXPECT_EQ(log, (Lines{"b.OnHit 1", "a.OnOther 1", "t2"}));
@@ -127,7 +127,8 @@ TEST_F(Events, ListenerAddedDuringInvokeWaitsForTheNextInvoke) {
         if (added) return;
         added = true;
         // Enough additions to make the list grow while it is walked.
-        for (int i = 0; i < 16; ++i) event.AddListener(&b, &Listener::OnHit);
+        for (int i = 0; i < 16; ++i)
+            event.AddListener(&b, &Listener::OnHit);
     });
     event.AddListener(&a, &Listener::OnHit);
     event.Invoke(1);
@@ -181,8 +182,10 @@ TEST(EventAllocation, InvokeAllocatesNothing) {
     Event<int> event;
     Counter counters[5];
     int tokenHits = 0;
-    for (Counter& c : counters) event.AddListener(&c, &Counter::Hit);
-    for (int i = 0; i < 5; ++i) event.AddListener([&tokenHits](int v) { tokenHits += v; });
+    for (Counter& c : counters)
+        event.AddListener(&c, &Counter::Hit);
+    for (int i = 0; i < 5; ++i)
+        event.AddListener([&tokenHits](int v) { tokenHits += v; });
     // Removing during an invoke, and the clean-up after it, must not allocate either.
     ListenerToken once = 0;
     once = event.AddListener([&](int) { event.RemoveListener(once); });
@@ -190,7 +193,8 @@ TEST(EventAllocation, InvokeAllocatesNothing) {
     std::size_t allocations = 0;
     {
         AllocationCounter counter;
-        for (int i = 0; i < 100; ++i) event.Invoke(1);
+        for (int i = 0; i < 100; ++i)
+            event.Invoke(1);
         event.RemoveListener(&counters[0], &Counter::Hit);
         event.Invoke(1);
         allocations = counter.count();

@@ -57,10 +57,12 @@ struct PrintCase {
     const char* name;
     LogLevel minLevel;
     LogLevel level;
-    int capture;  // 0: none, 1: silent capture, 2: echoing capture
+    int capture; // 0: none, 1: silent capture, 2: echoing capture
     const char* printed;
 };
-void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrintCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LogPrinting : public Logging, public ::testing::WithParamInterface<PrintCase> {};
 

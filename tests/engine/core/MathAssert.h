@@ -34,8 +34,9 @@ inline ::testing::AssertionResult SameRotation(const glm::quat& actual, const gl
         const glm::vec3 a = actual * axis, e = expected * axis;
         const glm::vec3 d = glm::abs(a - e);
         if (std::max({d.x, d.y, d.z}) > eps) {
-            return ::testing::AssertionFailure() << Str(actual) << " is not the rotation " << Str(expected) << ": it turns "
-                                                 << Str(axis) << " into " << Str(a) << ", expected " << Str(e);
+            return ::testing::AssertionFailure()
+                   << Str(actual) << " is not the rotation " << Str(expected) << ": it turns " << Str(axis) << " into "
+                   << Str(a) << ", expected " << Str(e);
         }
     }
     return ::testing::AssertionSuccess();

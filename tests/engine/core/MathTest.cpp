@@ -19,7 +19,9 @@ struct TurnCase {
     glm::vec3 degrees;
     glm::vec3 input, expected;
 };
-void PrintTo(const TurnCase& c, std::ostream* os) { *os << "Euler" << Str(c.degrees) << " on " << Str(c.input); }
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << "Euler" << Str(c.degrees) << " on " << Str(c.input);
+}
 
 class EulerConvention : public ::testing::TestWithParam<TurnCase> {};
 
@@ -30,23 +32,24 @@ TEST_P(EulerConvention, DegreesTurnAboutZThenXThenY) {
 
 INSTANTIATE_TEST_SUITE_P(
     Math, EulerConvention,
-    ::testing::Values(TurnCase{{0, 90, 0}, kForward, kRight},           // yaw right
-                      TurnCase{{0, -90, 0}, kForward, -kRight},
-                      TurnCase{{90, 0, 0}, kForward, -kUp},             // pitch down
-                      TurnCase{{0, 0, 90}, kRight, kUp},                // roll
-                      TurnCase{{0, 180, 0}, kRight, -kRight},
-                      // The order shows only when axes combine:
-                      TurnCase{{90, 90, 0}, kForward, -kUp},            // X before Y
-                      TurnCase{{90, 0, 90}, kRight, kForward},          // Z before X
-                      TurnCase{{0, 90, 90}, kRight, kUp},               // Z before Y
-                      TurnCase{{30, 60, 45}, kForward,
-                               Math::AngleAxis(60, kUp) * (Math::AngleAxis(30, kRight) * kForward)}));
+    ::testing::Values(
+        TurnCase{{0, 90, 0}, kForward, kRight},                                         // yaw right
+        TurnCase{{0, -90, 0}, kForward, -kRight}, TurnCase{{90, 0, 0}, kForward, -kUp}, // pitch down
+        TurnCase{{0, 0, 90}, kRight, kUp},                                              // roll
+        TurnCase{{0, 180, 0}, kRight, -kRight},
+        // The order shows only when axes combine:
+        TurnCase{{90, 90, 0}, kForward, -kUp},   // X before Y
+        TurnCase{{90, 0, 90}, kRight, kForward}, // Z before X
+        TurnCase{{0, 90, 90}, kRight, kUp},      // Z before Y
+        TurnCase{{30, 60, 45}, kForward, Math::AngleAxis(60, kUp) * (Math::AngleAxis(30, kRight) * kForward)}));
 
 struct AnglesCase {
     glm::vec3 degrees;
-    bool canonical;  // within (-90, 90) in x and away from the poles: the angles come back as given
+    bool canonical; // within (-90, 90) in x and away from the poles: the angles come back as given
 };
-void PrintTo(const AnglesCase& c, std::ostream* os) { *os << Str(c.degrees); }
+void PrintTo(const AnglesCase& c, std::ostream* os) {
+    *os << Str(c.degrees);
+}
 
 class EulerRoundTrip : public ::testing::TestWithParam<AnglesCase> {};
 
@@ -87,7 +90,8 @@ TEST(EulerRoundTripSweep, HoldsAcrossPitchesUpToThePoles) {
             for (float z = -180; z < 180; z += 41) {
                 const glm::quat q = Euler(x, y, z);
                 const auto same = SameRotation(Euler(EulerAngles(q)), q, 2e-5f);
-                if (!same && ++failures <= 5) ADD_FAILURE() << "Euler(" << x << ", " << y << ", " << z << "): " << same.message();
+                if (!same && ++failures <= 5)
+                    ADD_FAILURE() << "Euler(" << x << ", " << y << ", " << z << "): " << same.message();
             }
         }
     }
@@ -97,7 +101,9 @@ TEST(EulerRoundTripSweep, HoldsAcrossPitchesUpToThePoles) {
 struct LookCase {
     glm::vec3 forward, up;
 };
-void PrintTo(const LookCase& c, std::ostream* os) { *os << "forward " << Str(c.forward) << " up " << Str(c.up); }
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << "forward " << Str(c.forward) << " up " << Str(c.up);
+}
 
 class LookRotation : public ::testing::TestWithParam<LookCase> {};
 
@@ -116,9 +122,9 @@ TEST_P(LookRotation, ForwardGoesAlongTheDirectionAndUpStaysAsCloseAsItCan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Math, LookRotation,
-                         ::testing::Values(LookCase{{0, 0, 1}, kUp}, LookCase{{1, 0, 0}, kUp}, LookCase{{0, 0, -3}, kUp},
-                                           LookCase{{0, -1, 0}, kForward}, LookCase{{1, 0, 1}, {0, 1, 1}},
-                                           LookCase{{2, 3, -1}, {0.2f, 1, 0}},
+                         ::testing::Values(LookCase{{0, 0, 1}, kUp}, LookCase{{1, 0, 0}, kUp},
+                                           LookCase{{0, 0, -3}, kUp}, LookCase{{0, -1, 0}, kForward},
+                                           LookCase{{1, 0, 1}, {0, 1, 1}}, LookCase{{2, 3, -1}, {0.2f, 1, 0}},
                                            // Up along forward: any up will do, forward must still hold.
                                            LookCase{{0, 1, 0}, kUp}, LookCase{{0, -2, 0}, kUp}));
 
@@ -157,7 +163,9 @@ TEST(Slerp, TakesTheShortWayAndUnclampedExtrapolates) {
 struct NormalizeCase {
     glm::vec3 v, expected;
 };
-void PrintTo(const NormalizeCase& c, std::ostream* os) { *os << Str(c.v); }
+void PrintTo(const NormalizeCase& c, std::ostream* os) {
+    *os << Str(c.v);
+}
 
 class Normalize : public ::testing::TestWithParam<NormalizeCase> {};
 
@@ -170,18 +178,19 @@ TEST_P(Normalize, UnitVectorOrZeroAtOrBelowTheThreshold) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Math, Normalize,
-                         ::testing::Values(NormalizeCase{{0, 0, 0}, {0, 0, 0}}, NormalizeCase{{3, 4, 0}, {0.6f, 0.8f, 0}},
-                                           NormalizeCase{{1e-5f, 0, 0}, {0, 0, 0}},
-                                           NormalizeCase{{0, 1.01e-5f, 0}, {0, 1, 0}},
-                                           NormalizeCase{{0, 0, -2e-5f}, {0, 0, -1}},
-                                           NormalizeCase{{5e-6f, 5e-6f, 5e-6f}, {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Math, Normalize,
+    ::testing::Values(NormalizeCase{{0, 0, 0}, {0, 0, 0}}, NormalizeCase{{3, 4, 0}, {0.6f, 0.8f, 0}},
+                      NormalizeCase{{1e-5f, 0, 0}, {0, 0, 0}}, NormalizeCase{{0, 1.01e-5f, 0}, {0, 1, 0}},
+                      NormalizeCase{{0, 0, -2e-5f}, {0, 0, -1}}, NormalizeCase{{5e-6f, 5e-6f, 5e-6f}, {0, 0, 0}}));
 
 struct EqualityCase {
     glm::vec3 a, b;
     bool equal;
 };
-void PrintTo(const EqualityCase& c, std::ostream* os) { *os << Str(c.a) << " vs " << Str(c.b); }
+void PrintTo(const EqualityCase& c, std::ostream* os) {
+    *os << Str(c.a) << " vs " << Str(c.b);
+}
 
 class VectorEquality : public ::testing::TestWithParam<EqualityCase> {};
 
@@ -192,13 +201,13 @@ TEST_P(VectorEquality, EqualWhenTheSquaredDifferenceIsBelowTheThreshold) {
     EXPECT_EQ(Math::Approximately(glm::vec2(c.a), glm::vec2(c.b)), c.equal || c.a.z != c.b.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(Math, VectorEquality,
-                         ::testing::Values(EqualityCase{{1, 2, 3}, {1, 2, 3}, true},
-                                           EqualityCase{{0, 0, 0}, {9e-6f, 0, 0}, true},
-                                           EqualityCase{{0, 0, 0}, {1e-5f, 0, 0}, false},  // squared: the threshold itself
-                                           EqualityCase{{0, 0, 0}, {7e-6f, 7e-6f, 0}, true},
-                                           EqualityCase{{0, 0, 0}, {8e-6f, 8e-6f, 0}, false},
-                                           EqualityCase{{0, 0, 0}, {0, 0, 1e-4f}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Math, VectorEquality,
+    ::testing::Values(EqualityCase{{1, 2, 3}, {1, 2, 3}, true}, EqualityCase{{0, 0, 0}, {9e-6f, 0, 0}, true},
+                      EqualityCase{{0, 0, 0}, {1e-5f, 0, 0}, false}, // squared: the threshold itself
+                      EqualityCase{{0, 0, 0}, {7e-6f, 7e-6f, 0}, true},
+                      EqualityCase{{0, 0, 0}, {8e-6f, 8e-6f, 0}, false},
+                      EqualityCase{{0, 0, 0}, {0, 0, 1e-4f}, false}));
 
 TEST(ScalarHelpers, AnglesWrapTheShortWay) {
     EXPECT_FLOAT_EQ(Math::DeltaAngle(10, 350), -20);
@@ -244,7 +253,8 @@ TEST(ScalarHelpers, SmoothDampSettlesOnTheTargetWithoutOvershoot) {
     // Capped speed: a tenth of a second at 5 units a second covers at most half a unit.
     value = 0;
     velocity = 0;
-    for (int i = 0; i < 5; ++i) value = Math::SmoothDamp(value, 100, velocity, 0.1f, 0.02f, 5);
+    for (int i = 0; i < 5; ++i)
+        value = Math::SmoothDamp(value, 100, velocity, 0.1f, 0.02f, 5);
     EXPECT_LE(value, 0.5f + 1e-4f);
     EXPECT_GT(value, 0.0f);
 }

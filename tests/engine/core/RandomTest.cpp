@@ -152,7 +152,8 @@ TEST(RandomShapes, RotationsAreUniform) {
     // Uniform over rotations: every quaternion component carries a quarter on
     // average, and turned axes cover the sphere evenly (a cap above y = 0.5
     // holds a quarter of the sphere's area).
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(squares[k] / kDraws, 0.25, 0.01) << "component " << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(squares[k] / kDraws, 0.25, 0.01) << "component " << k;
     EXPECT_LT(glm::length(forwardSum / double(kDraws)), 0.02);
     EXPECT_NEAR(facingUp / double(kDraws), 0.25, 0.015);
 }

@@ -81,13 +81,15 @@ enum class StartedIn { AwakeBeforeTheFirstFrame, Update, LateUpdate, BetweenFram
 struct ResumeCase {
     WaitCase wait;
     StartedIn startedIn;
-    const char* expected;  // frame count when it resumed
+    const char* expected; // frame count when it resumed
 };
 const char* Where(StartedIn s) {
     static const char* const names[] = {"Awake", "Update", "LateUpdate", "BetweenFrames"};
     return names[static_cast<int>(s)];
 }
-void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.wait.name << " started in " << Where(c.startedIn); }
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << c.wait.name << " started in " << Where(c.startedIn);
+}
 
 class FirstResume : public SceneFixture, public ::testing::WithParamInterface<ResumeCase> {};
 
@@ -96,12 +98,18 @@ TEST_P(FirstResume, NeverInTheFrameItWaitedIn) {
     bool flag = false;
     auto start = [&](Recorder& r) {
         r.StartRoutine(c.wait.make(r, flag));
-        flag = true;  // a condition that comes true in the same frame still waits
+        flag = true; // a condition that comes true in the same frame still waits
     };
     Recorder* a = Make("A", nullptr, false);
     if (c.startedIn == StartedIn::AwakeBeforeTheFirstFrame) a->onAwake = start;
-    if (c.startedIn == StartedIn::Update) a->onUpdate = [&](Recorder& r) { if (Time::frameCount() == 1) start(r); };
-    if (c.startedIn == StartedIn::LateUpdate) a->onLateUpdate = [&](Recorder& r) { if (Time::frameCount() == 1) start(r); };
+    if (c.startedIn == StartedIn::Update)
+        a->onUpdate = [&](Recorder& r) {
+            if (Time::frameCount() == 1) start(r);
+        };
+    if (c.startedIn == StartedIn::LateUpdate)
+        a->onLateUpdate = [&](Recorder& r) {
+            if (Time::frameCount() == 1) start(r);
+        };
     a->object().SetActive(true);
     if (c.startedIn == StartedIn::BetweenFrames) {
         Frames(2);
@@ -139,13 +147,17 @@ struct TimedCase {
     const char* name;
     bool real;
     float scale;
-    int expectedFrames;  // frames until it resumed; 0 = still waiting after 40
+    int expectedFrames; // frames until it resumed; 0 = still waiting after 40
 };
-void PrintTo(const TimedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Routine WaitOneSecond(Recorder& r, bool real) {
-    if (real) co_await WaitRealSeconds(1);
-    else co_await WaitSeconds(1);
+    if (real)
+        co_await WaitRealSeconds(1);
+    else
+        co_await WaitSeconds(1);
     r.Note("resumed");
 }
 
@@ -233,9 +245,9 @@ TEST_F(Routines, AwaitedRoutineRunsToItsEndBeforeTheParentGoesOn) {
     journal.Clear();
     Frames(3, kQuarter);
     // Frame 1: the grandchild ends, the child goes on to its wait; frame 3: half a second later.
-    EXPECT_EQ(journal.Only({"g.end", "c.middle", "c.end", "child freed", "p.end", "Update"}),
-              (Lines{"A.Update", "A.g.end", "A.c.middle", "A.Update", "A.Update", "A.c.end", "A.child freed",
-                     "A.p.end"}));
+    EXPECT_EQ(
+        journal.Only({"g.end", "c.middle", "c.end", "child freed", "p.end", "Update"}),
+        (Lines{"A.Update", "A.g.end", "A.c.middle", "A.Update", "A.Update", "A.c.end", "A.child freed", "A.p.end"}));
     EXPECT_FALSE(scene.routines().IsRunning(id));
 
     journal.Clear();
@@ -263,7 +275,7 @@ TEST_F(Routines, StopByHandleEndsThatRoutineOnly) {
     Frames(2);
     EXPECT_EQ(journal.Count("A.x"), 1u);
     EXPECT_EQ(journal.Count("A.y"), 3u);
-    a->StopRoutine(x);  // again: nothing
+    a->StopRoutine(x); // again: nothing
     a->StopAllRoutines();
     EXPECT_EQ(journal.Count("A.y freed"), 1u);
     EXPECT_EQ(scene.routines().Count(), 0u);
@@ -302,9 +314,11 @@ struct OwnerCase {
     const char* name;
     void (*act)(Scene&, Recorder& owner);
     bool stops;
-    std::size_t resumes;  // of the owner's routine, over four frames
+    std::size_t resumes; // of the owner's routine, over four frames
 };
-void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RoutineOwner : public SceneFixture, public ::testing::WithParamInterface<OwnerCase> {};
 
@@ -318,7 +332,7 @@ TEST_P(RoutineOwner, RoutinesEndWithTheirComponent) {
     scene.Frame(kFrame);
     c.act(scene, *a);
     Frames(2);
-    if (owner && !owner->object().activeSelf()) owner->object().SetActive(true);  // no comeback either
+    if (owner && !owner->object().activeSelf()) owner->object().SetActive(true); // no comeback either
     Frames(1);
 
     EXPECT_EQ(scene.routines().IsRunning(mine), !c.stops);

@@ -45,7 +45,7 @@ TEST_F(Clocks, GameTimeIsScaledAndRealTimeIsNot) {
     Time::SetTimeScale(0);
     scene.Frame(0.25f);
     EXPECT_EQ(Time::deltaTime(), 0.0f);
-    Time::SetTimeScale(-3);  // no running backwards
+    Time::SetTimeScale(-3); // no running backwards
     EXPECT_EQ(Time::timeScale(), 0.0f);
     scene.Frame(0.25f);
     Time::SetTimeScale(2);
@@ -62,7 +62,7 @@ TEST_F(Clocks, HitchIsCappedInGameTimeOnly) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 2.0f);
     EXPECT_FLOAT_EQ(Time::time(), Time::kMaximumDeltaTime);
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 2.0f);
-    scene.Frame(-1.0f);  // a clock going backwards is no time at all
+    scene.Frame(-1.0f); // a clock going backwards is no time at all
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 2.0f);
 }
 
@@ -85,7 +85,9 @@ struct StepCase {
     int maxSteps;
     int expectedSteps;
 };
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FixedSteps : public Clocks, public ::testing::WithParamInterface<StepCase> {};
 
@@ -93,7 +95,8 @@ TEST_P(FixedSteps, StepCountFollowsGameTime) {
     const StepCase& c = GetParam();
     Time::SetTimeScale(c.scale);
     if (c.maxSteps) Time::SetMaxFixedStepsPerFrame(c.maxSteps);
-    for (int i = 0; i < c.frames; ++i) scene.Frame(c.frameDelta);
+    for (int i = 0; i < c.frames; ++i)
+        scene.Frame(c.frameDelta);
     EXPECT_EQ(probe->fixedSteps, c.expectedSteps);
 }
 
@@ -114,9 +117,10 @@ TEST_F(Clocks, TimeDroppedByTheCapIsNotOwedLater) {
     EXPECT_EQ(Time::maxFixedStepsPerFrame(), 2);
     scene.Frame(0.3f);
     EXPECT_EQ(probe->fixedSteps, 2);
-    for (int i = 0; i < 5; ++i) scene.Frame(0.02f);
+    for (int i = 0; i < 5; ++i)
+        scene.Frame(0.02f);
     EXPECT_EQ(probe->fixedSteps, 7);
-    Time::SetMaxFixedStepsPerFrame(0);  // at least one step is always allowed
+    Time::SetMaxFixedStepsPerFrame(0); // at least one step is always allowed
     EXPECT_EQ(Time::maxFixedStepsPerFrame(), 1);
 }
 

@@ -63,7 +63,8 @@ TEST_F(AssetFolders, LoadsOncePerPathWithCrossReferences) {
 TEST_F(AssetFolders, WrongTypeIsAnError) {
     LogCapture log;
     EXPECT_EQ(Assets::Load<DtOtherSettings>("settings/Alpha"), nullptr);
-    EXPECT_TRUE(log.Contains("settings/Alpha.json: (root): expected a DtOtherSettings, got a DtSettings", LogLevel::Error));
+    EXPECT_TRUE(
+        log.Contains("settings/Alpha.json: (root): expected a DtOtherSettings, got a DtSettings", LogLevel::Error));
     EXPECT_EQ(Assets::Load<DtProbe>("settings/Alpha"), nullptr);
     EXPECT_NE(Assets::Load<DtSettings>("settings/Alpha"), nullptr);
 }
@@ -92,8 +93,8 @@ TEST_F(AssetFolders, LoadAllKeysByNameAndSkipsOtherTypes) {
 
 // Paths from data stay inside the assets root.
 TEST_F(AssetFolders, PathsOutsideTheRootAreRefused) {
-    for (const char* path : {"../fixtures/settings/Alpha", "/etc/hostname", "settings/../settings/Alpha",
-                             "settings\\Alpha", ""}) {
+    for (const char* path :
+         {"../fixtures/settings/Alpha", "/etc/hostname", "settings/../settings/Alpha", "settings\\Alpha", ""}) {
         LogCapture log;
         EXPECT_EQ(Assets::LoadAny(path, nullptr), nullptr) << path;
         EXPECT_FALSE(Assets::LoadText(path).has_value()) << path;
@@ -139,7 +140,7 @@ TEST_F(AssetFolders, RegisteredLoadersServeTheirExtension) {
     EXPECT_TRUE(log.Contains("empty image", LogLevel::Error));
 
     const auto images = Assets::LoadAll<FakeImage>("images");
-    EXPECT_EQ(images.size(), 1u);  // "both" is the data asset, "broken" failed
+    EXPECT_EQ(images.size(), 1u); // "both" is the data asset, "broken" failed
     EXPECT_EQ(images.at("dot"), dot);
 
     LogCapture refused;

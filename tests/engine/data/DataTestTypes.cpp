@@ -9,7 +9,9 @@ void DtSettings::Reflect(Fields<DtSettings>& f) {
         .Field("prefab", &DtSettings::prefab);
 }
 
-void DtOtherSettings::Reflect(Fields<DtOtherSettings>& f) { f.Field("weight", &DtOtherSettings::weight); }
+void DtOtherSettings::Reflect(Fields<DtOtherSettings>& f) {
+    f.Field("weight", &DtOtherSettings::weight);
+}
 
 void DtProbe::Reflect(Fields<DtProbe>& f) {
     f.Enum<Mood>({{"Calm", Mood::Calm}, {"Angry", Mood::Angry}})
@@ -54,8 +56,12 @@ void DtProbe::Awake() {
                          (target ? target->Path() : std::string("-")));
 }
 
-void DtBase::Reflect(Fields<DtBase>& f) { f.Field("baseValue", &DtBase::baseValue); }
-void DtDerived::Reflect(Fields<DtDerived>& f) { f.Field("extra", &DtDerived::extra).Field("link", &DtDerived::link); }
+void DtBase::Reflect(Fields<DtBase>& f) {
+    f.Field("baseValue", &DtBase::baseValue);
+}
+void DtDerived::Reflect(Fields<DtDerived>& f) {
+    f.Field("extra", &DtDerived::extra).Field("link", &DtDerived::link);
+}
 
 TH_REGISTER_TYPE(DtSettings, void)
 TH_REGISTER_TYPE(DtOtherSettings, void)

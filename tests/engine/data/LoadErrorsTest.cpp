@@ -14,15 +14,15 @@ namespace {
 TEST(LoadErrors, NameFileFieldPathAndExpectation) {
     struct Case {
         const char* file;
-        const char* message;  // a fragment of the logged error
+        const char* message; // a fragment of the logged error
     };
     const Case scenes[] = {
         {"bad/NestedType", "bad/NestedType.json: Spawner/Box/DtProbe/costs[1]/amount: expected an integer from "
                            "-2147483648 to 2147483647, got \"lots\""},
         {"bad/UnknownEnum", "bad/UnknownEnum.json: Spawner/DtProbe/mood: expected one of Calm, Angry, got \"Sleepy\""},
         {"bad/VectorLength", "bad/VectorLength.json: Spawner/DtProbe/v3: expected an array of 3 numbers, got [60,0]"},
-        {"bad/MissingTarget",
-         "bad/MissingTarget.json: Spawner/DtProbe/target: expected the path of an existing object, got \"Nobody/Here\""},
+        {"bad/MissingTarget", "bad/MissingTarget.json: Spawner/DtProbe/target: expected the path of an existing "
+                              "object, got \"Nobody/Here\""},
         {"bad/MissingComponent", "bad/MissingComponent.json: Spawner/DtProbe/buddy: expected the path of an existing "
                                  "object with a DtProbe component, got \"Plain\""},
         {"bad/UnknownType",
@@ -78,7 +78,8 @@ TEST(LoadErrors, AssetsAndTemplates) {
         const char* message;
     };
     const Case cases[] = {
-        {"bad/BadField", true, "bad/BadField.json: value: expected an integer from -2147483648 to 2147483647, got \"seven\""},
+        {"bad/BadField", true,
+         "bad/BadField.json: value: expected an integer from -2147483648 to 2147483647, got \"seven\""},
         {"bad/UnknownAssetType", false,
          "bad/UnknownAssetType.json: type: expected a registered data asset type, got \"NoSuchSettings\""},
         {"bad/NotAnAsset", false,
@@ -88,7 +89,8 @@ TEST(LoadErrors, AssetsAndTemplates) {
          "bad/SelfTemplate.json: Self/Object/template: expected a template that does not contain "
          "itself, got \"bad/SelfTemplate\""},
         {"bad/OutsideRef", true,
-         "bad/OutsideRef.json: Lonely/DtProbe/target: expected the path of an existing object, got \"Elsewhere/Thing\""},
+         "bad/OutsideRef.json: Lonely/DtProbe/target: expected the path of an existing object, got "
+         "\"Elsewhere/Thing\""},
     };
     FixtureAssets assets;
     for (const Case& c : cases) {

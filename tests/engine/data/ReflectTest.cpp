@@ -27,7 +27,8 @@ private:
 
 std::vector<std::string> Keys(const Json& j) {
     std::vector<std::string> out;
-    for (auto it = j.begin(); it != j.end(); ++it) out.push_back(it.key());
+    for (auto it = j.begin(); it != j.end(); ++it)
+        out.push_back(it.key());
     return out;
 }
 
@@ -72,10 +73,10 @@ TEST_F(Reflection, EveryFieldKindRoundTrips) {
 
     WriteContext w;
     const Json j = probeType.WriteObject(*src, w);
-    EXPECT_EQ(Keys(j), (std::vector<std::string>{"flag", "count", "small", "speed", "precise", "title", "v2", "v3",
-                                                 "v4", "cell", "turn", "tint", "mood", "numbers", "switches", "pair",
-                                                 "cost", "costs", "target", "buddy", "targets", "settings",
-                                                 "prefab"}));
+    EXPECT_EQ(Keys(j),
+              (std::vector<std::string>{"flag", "count", "small",  "speed", "precise", "title",    "v2",       "v3",
+                                        "v4",   "cell",  "turn",   "tint",  "mood",    "numbers",  "switches", "pair",
+                                        "cost", "costs", "target", "buddy", "targets", "settings", "prefab"}));
     EXPECT_EQ(j["speed"].dump(), "0.1");
     EXPECT_EQ(j["mood"], "Angry");
     EXPECT_EQ(j["target"], "A/B");
@@ -163,16 +164,32 @@ TEST_F(Reflection, ScalarsAcceptOnlyWhatFits) {
         bool accepted;
     };
     const Case cases[] = {
-        {"small", 255, true},       {"small", 256, false},      {"small", -1, false},
-        {"count", 2.0, true},       {"count", 2.5, false},      {"count", 1e300, false},
-        {"count", 4294967296LL, false}, {"count", "3", false},  {"flag", 1, true},
-        {"flag", 2, false},         {"flag", "true", false},    {"speed", 3, true},
-        {"speed", "fast", false},   {"mood", 5, true},          {"mood", "Angry", true},
-        {"mood", "angry", false},   {"v2", Json{{"x", 1}, {"y", 2}}, true},
-        {"v2", Json{{"x", 1}}, false}, {"cell", Json::array({1, 2}), true},
-        {"cell", Json::array({1.5, 2}), false}, {"pair", Json::array({1, 2, 3}), false},
-        {"turn", Json::array({0, 0, 0, 0}), false}, {"turn", Json::array({0, 90, 0}), true},
-        {"tint", "#102030", true},  {"tint", "purple-ish", false}, {"numbers", 3, false},
+        {"small", 255, true},
+        {"small", 256, false},
+        {"small", -1, false},
+        {"count", 2.0, true},
+        {"count", 2.5, false},
+        {"count", 1e300, false},
+        {"count", 4294967296LL, false},
+        {"count", "3", false},
+        {"flag", 1, true},
+        {"flag", 2, false},
+        {"flag", "true", false},
+        {"speed", 3, true},
+        {"speed", "fast", false},
+        {"mood", 5, true},
+        {"mood", "Angry", true},
+        {"mood", "angry", false},
+        {"v2", Json{{"x", 1}, {"y", 2}}, true},
+        {"v2", Json{{"x", 1}}, false},
+        {"cell", Json::array({1, 2}), true},
+        {"cell", Json::array({1.5, 2}), false},
+        {"pair", Json::array({1, 2, 3}), false},
+        {"turn", Json::array({0, 0, 0, 0}), false},
+        {"turn", Json::array({0, 90, 0}), true},
+        {"tint", "#102030", true},
+        {"tint", "purple-ish", false},
+        {"numbers", 3, false},
     };
     for (const Case& c : cases) {
         auto* p = scene.CreateObject("P")->AddComponent<DtProbe>();

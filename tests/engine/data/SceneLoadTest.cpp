@@ -26,8 +26,7 @@ TEST_F(SceneLoad, BuildsInFileOrderWithForwardReferences) {
     ASSERT_EQ(scene.roots().size(), 3u);
     EXPECT_EQ(scene.roots()[0]->name(), "First");
     EXPECT_EQ(scene.roots()[2]->name(), "Last");
-    EXPECT_EQ(DtProbe::AwakeLog(),
-              (std::vector<std::string>{"First:1:Last/Leaf", "First/Kid:2:First", "Last:4:-"}));
+    EXPECT_EQ(DtProbe::AwakeLog(), (std::vector<std::string>{"First:1:Last/Leaf", "First/Kid:2:First", "Last:4:-"}));
 
     auto* first = scene.Find("First")->GetComponent<DtProbe>();
     auto* last = scene.Find("Last")->GetComponent<DtProbe>();

@@ -144,7 +144,8 @@ TEST_F(Templates, LiveObjectCopy) {
     EXPECT_FALSE(copyHidden->activeSelf());
     EXPECT_EQ(copyHidden->GetComponent<DtDerived>()->link.Get(), copyInner->GetComponent<DtBase>());
     EXPECT_NE(copyInner->GetComponent<DtBase>(), ib);
-    EXPECT_EQ(DtProbe::AwakeLog(), (std::vector<std::string>{"Holder/Holder:5:Outside", "Holder/Holder/Inner:0:Holder/Holder"}));
+    EXPECT_EQ(DtProbe::AwakeLog(),
+              (std::vector<std::string>{"Holder/Holder:5:Outside", "Holder/Holder/Inner:0:Holder/Holder"}));
 }
 
 // A scene file places a template copy and overrides it: the copy's fields
@@ -166,8 +167,9 @@ TEST_F(Templates, SceneFilePlacesAndOverridesCopies) {
     ASSERT_EQ(oak->transform().childCount(), 2u);
     EXPECT_EQ(oak->transform().GetChild(1).object().name(), "Extra");
     EXPECT_EQ(scene.Find("Watcher")->GetComponent<DtProbe>()->target.Get(), scene.Find("Grove/Oak/Trunk"));
-    EXPECT_EQ(DtProbe::AwakeLog(), (std::vector<std::string>{"Grove/Oak:99:Grove/Oak/Trunk/Leaves",
-                                                             "Grove/Oak/Trunk:11:Grove/Oak", "Watcher:0:Grove/Oak/Trunk"}));
+    EXPECT_EQ(DtProbe::AwakeLog(),
+              (std::vector<std::string>{"Grove/Oak:99:Grove/Oak/Trunk/Leaves", "Grove/Oak/Trunk:11:Grove/Oak",
+                                        "Watcher:0:Grove/Oak/Trunk"}));
     // The dump names the template asset, not the holder's tree.
     const Json d = DumpObject(*scene.Find("Grove/Oak"));
     EXPECT_EQ(d["components"][0]["fields"]["settings"], "settings/Alpha");

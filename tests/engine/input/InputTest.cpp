@@ -33,7 +33,7 @@ struct Ev {
 // The events fed before one frame, and what finger 0 looks like in it.
 struct Step {
     std::vector<Ev> events;
-    std::optional<TouchPhase> phase;  // nullopt: no touch for finger 0
+    std::optional<TouchPhase> phase; // nullopt: no touch for finger 0
     std::optional<glm::vec2> position = std::nullopt;
 };
 
@@ -45,11 +45,16 @@ struct TouchCase {
 const char* PhaseName(std::optional<TouchPhase> p) {
     if (!p) return "none";
     switch (*p) {
-    case TouchPhase::Began: return "Began";
-    case TouchPhase::Moved: return "Moved";
-    case TouchPhase::Stationary: return "Stationary";
-    case TouchPhase::Ended: return "Ended";
-    case TouchPhase::Canceled: return "Canceled";
+    case TouchPhase::Began:
+        return "Began";
+    case TouchPhase::Moved:
+        return "Moved";
+    case TouchPhase::Stationary:
+        return "Stationary";
+    case TouchPhase::Ended:
+        return "Ended";
+    case TouchPhase::Canceled:
+        return "Canceled";
     }
     return "?";
 }
@@ -84,8 +89,7 @@ TEST_F(InputTest, TouchPhasesAcrossFrames) {
           {{{Ev::Down, {9, 9}}}, TouchPhase::Ended, glm::vec2{0, 0}},
           {{}, TouchPhase::Began, glm::vec2{9, 9}}}},
         {"moves and ups of an absent finger are ignored",
-         {{{{Ev::Move, {3, 3}}, {Ev::Up}}, std::nullopt},
-          {{}, std::nullopt}}},
+         {{{{Ev::Move, {3, 3}}, {Ev::Up}}, std::nullopt}, {{}, std::nullopt}}},
         {"a move after the up in the same frame is ignored",
          {{{{Ev::Down, {0, 0}}}, TouchPhase::Began},
           {{{Ev::Up}, {Ev::Move, {4, 4}}}, TouchPhase::Ended, glm::vec2{0, 0}},
@@ -96,9 +100,12 @@ TEST_F(InputTest, TouchPhasesAcrossFrames) {
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
             for (const Ev& e : step.events) {
-                if (e.kind == Ev::Down) Input::TouchDown(0, e.at);
-                else if (e.kind == Ev::Move) Input::TouchMove(0, e.at);
-                else Input::TouchUp(0);
+                if (e.kind == Ev::Down)
+                    Input::TouchDown(0, e.at);
+                else if (e.kind == Ev::Move)
+                    Input::TouchMove(0, e.at);
+                else
+                    Input::TouchUp(0);
             }
             Input::BeginFrame();
             const Touch* t = Find(0);
@@ -175,7 +182,7 @@ TEST_F(InputTest, ClaimingAnAbsentFingerDoesNotSwallowItsNextTouch) {
 // --------------------------------------------------------------------- keys
 
 struct KeyStep {
-    std::string events;  // 'd' press, 'u' release, in order, before the frame
+    std::string events; // 'd' press, 'u' release, in order, before the frame
     bool down, held, up;
 };
 
@@ -183,21 +190,20 @@ TEST_F(InputTest, KeyStatesAcrossFrames) {
     const std::vector<std::pair<const char*, std::vector<KeyStep>>> cases = {
         {"press, hold, release",
          {{"d", true, true, false}, {"", false, true, false}, {"u", false, false, true}, {"", false, false, false}}},
-        {"press and release in one frame",
-         {{"du", true, false, true}, {"", false, false, false}}},
+        {"press and release in one frame", {{"du", true, false, true}, {"", false, false, false}}},
         {"release and press again in one frame while held",
          {{"d", true, true, false}, {"ud", true, true, true}, {"", false, true, false}}},
-        {"a repeated press while held is no new press",
-         {{"d", true, true, false}, {"d", false, true, false}}},
-        {"a release of a key not held is ignored",
-         {{"u", false, false, false}}},
+        {"a repeated press while held is no new press", {{"d", true, true, false}, {"d", false, true, false}}},
+        {"a release of a key not held is ignored", {{"u", false, false, false}}},
     };
     for (const auto& [name, steps] : cases) {
         Input::Reset();
         for (std::size_t i = 0; i < steps.size(); ++i) {
             for (char e : steps[i].events) {
-                if (e == 'd') Input::KeyDown(Key::Space);
-                else Input::KeyUp(Key::Space);
+                if (e == 'd')
+                    Input::KeyDown(Key::Space);
+                else
+                    Input::KeyUp(Key::Space);
             }
             Input::BeginFrame();
             EXPECT_EQ(Input::GetKeyDown(Key::Space), steps[i].down) << name << ", frame " << i;

@@ -41,7 +41,7 @@ protected:
         scene_ = std::make_unique<Scene>();
         renderer_ = scene_->AddSystem(std::make_unique<Renderer>(*scene_));
         ASSERT_TRUE(renderer_->ok());
-        renderer_->SetMsaaSamples(1);  // exact pixels for the checks
+        renderer_->SetMsaaSamples(1); // exact pixels for the checks
         cameraObject_ = scene_->CreateObject("Camera");
         camera_ = cameraObject_->AddComponent<Camera>();
         camera_->backgroundColor = Color::Black();

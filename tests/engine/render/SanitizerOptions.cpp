@@ -11,5 +11,7 @@
 #endif
 
 #ifdef TH_TEST_ASAN
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 #endif

@@ -26,7 +26,7 @@ protected:
         green_ = Material::Create(Material::Kind::Unlit, Color(0, 1, 0));
     }
     void TearDown() override {
-        GlSceneTest::TearDown();  // the scene goes before the assets it draws
+        GlSceneTest::TearDown(); // the scene goes before the assets it draws
         box_.reset();
     }
     MeshRenderer* AddBox(glm::vec3 position, Material* material, glm::vec3 scale = glm::vec3(1.0f)) {
@@ -89,12 +89,12 @@ TEST(CurvedWorldBend, DropFollowsTheDocumentedFormula) {
     };
     const float k = CurvedWorldController::kCurvatureScale;
     const Case cases[] = {
-        {50, 0, 0, 0},                  // size 0 is flat
-        {10, 2, 20, 0},                 // inside the flat radius
-        {20, 2, 20, 0},                 // on its edge
-        {30, 2, 20, 2 * k * 100},       // 10 past it
+        {50, 0, 0, 0},            // size 0 is flat
+        {10, 2, 20, 0},           // inside the flat radius
+        {20, 2, 20, 0},           // on its edge
+        {30, 2, 20, 2 * k * 100}, // 10 past it
         {60, 1.5f, 10, 1.5f * k * 2500},
-        {5, -1, 0, -1 * k * 25},        // negative size bends up
+        {5, -1, 0, -1 * k * 25}, // negative size bends up
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(CurvedWorldController::BendDrop(c.distance, c.size, c.offset), c.drop)
@@ -129,14 +129,14 @@ TEST_F(SceneRenderTest, TheBendDrawsADistantObjectLowerByTheFormula) {
 }
 
 TEST_F(SceneRenderTest, CullingSkipsWhatIsOutOfViewButKeepsWhatTheBendBringsIn) {
-    AddBox({0, 0, 8}, white_.get());      // in view
-    AddBox({0, 0, -8}, white_.get());     // behind the camera
-    AddBox({30, 0, 8}, white_.get());     // far to the side
-    AddBox({0, 40, 60}, white_.get());    // above the view until the bend lowers it
+    AddBox({0, 0, 8}, white_.get());   // in view
+    AddBox({0, 0, -8}, white_.get());  // behind the camera
+    AddBox({30, 0, 8}, white_.get());  // far to the side
+    AddBox({0, 40, 60}, white_.get()); // above the view until the bend lowers it
     Draw();
     EXPECT_EQ(renderer_->stats().renderersDrawn, 1);
     auto* bend = scene_->CreateObject("Bend")->AddComponent<CurvedWorldController>();
-    bend->curvatureSize = 10;  // drops the high box by 36, to y 4: in view
+    bend->curvatureSize = 10; // drops the high box by 36, to y 4: in view
     const auto frame = Draw();
     EXPECT_EQ(renderer_->stats().renderersDrawn, 2);
     const glm::vec3 high = camera_->WorldToScreenPoint(CurvedWorldController::Bend({0, 40, 60}, {0, 0, 0}, 10, 0));
@@ -153,7 +153,8 @@ TEST_F(SceneRenderTest, SwappingTheMaterialArrayChangesTheDrawnColour) {
     EXPECT_LT(f1->GetPixel(c.x, c.y).g, 0.1f);
     // The ghost tint: copy the array, fill every slot, assign it back.
     std::vector<Ref<Material>> tinted = r->materials;
-    for (auto& m : tinted) m = green_.get();
+    for (auto& m : tinted)
+        m = green_.get();
     r->materials = tinted;
     auto f2 = Draw();
     EXPECT_GT(f2->GetPixel(c.x, c.y).g, 0.9f);
@@ -188,10 +189,13 @@ TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
     };
     auto cone = Mesh::Cone();
     for (const Case c : {Case{12, 0, 0, 1}, Case{5, 7, 0, 2}, Case{4, 0, 3, 2}, Case{3, 3, 3, 3}}) {
-        SCOPED_TRACE(std::to_string(c.redBoxes) + "/" + std::to_string(c.greenBoxes) + "/" + std::to_string(c.otherMeshBoxes));
+        SCOPED_TRACE(std::to_string(c.redBoxes) + "/" + std::to_string(c.greenBoxes) + "/" +
+                     std::to_string(c.otherMeshBoxes));
         std::vector<SceneObject*> made;
-        for (int i = 0; i < c.redBoxes; ++i) made.push_back(&AddBox({i * 0.5f - 3, 0, 10}, red_.get(), glm::vec3(0.3f))->object());
-        for (int i = 0; i < c.greenBoxes; ++i) made.push_back(&AddBox({i * 0.5f - 3, 1, 10}, green_.get(), glm::vec3(0.3f))->object());
+        for (int i = 0; i < c.redBoxes; ++i)
+            made.push_back(&AddBox({i * 0.5f - 3, 0, 10}, red_.get(), glm::vec3(0.3f))->object());
+        for (int i = 0; i < c.greenBoxes; ++i)
+            made.push_back(&AddBox({i * 0.5f - 3, 1, 10}, green_.get(), glm::vec3(0.3f))->object());
         for (int i = 0; i < c.otherMeshBoxes; ++i) {
             MeshRenderer* r = AddBox({i * 0.5f - 3, -1, 10}, red_.get(), glm::vec3(0.3f));
             r->mesh = cone.get();
@@ -200,7 +204,8 @@ TEST_F(SceneRenderTest, RenderersSharingMaterialAndMeshAreOneDrawCall) {
         Draw();
         EXPECT_EQ(renderer_->stats().sceneDrawCalls, c.drawCalls);
         EXPECT_EQ(renderer_->stats().renderersDrawn, c.redBoxes + c.greenBoxes + c.otherMeshBoxes);
-        for (SceneObject* o : made) scene_->DestroyImmediate(o);
+        for (SceneObject* o : made)
+            scene_->DestroyImmediate(o);
     }
 }
 
@@ -219,8 +224,8 @@ TEST_F(SceneRenderTest, ProceduralShapesWithTheSameSettingsShareAMeshAndBatch) {
     };
     MeshRenderer* a = make(-1, true, 1);
     MeshRenderer* b = make(0, true, 1);
-    MeshRenderer* c = make(1, true, 2);   // other settings
-    MeshRenderer* d = make(2, false, 1);  // its own
+    MeshRenderer* c = make(1, true, 2);  // other settings
+    MeshRenderer* d = make(2, false, 1); // its own
     EXPECT_EQ(a->mesh.Get(), b->mesh.Get());
     EXPECT_NE(a->mesh.Get(), c->mesh.Get());
     EXPECT_NE(a->mesh.Get(), d->mesh.Get());
@@ -257,18 +262,21 @@ TEST_F(SceneRenderTest, AnUnchangedSceneUploadsNothing) {
     EXPECT_EQ(renderer_->stats().textureUploads, 1);
     EXPECT_EQ(renderer_->stats().meshUploads, 1);
     EXPECT_EQ(renderer_->stats().instanceUploads, 0);
-    scene_.reset();  // before the texture it draws
+    scene_.reset(); // before the texture it draws
 }
 
 TEST_F(SceneRenderTest, DrawingAWarmSceneAllocatesNothing) {
-    for (int i = 0; i < 20; ++i) AddBox({i * 0.4f - 4, 0, 10}, i % 2 ? red_.get() : green_.get(), glm::vec3(0.3f));
+    for (int i = 0; i < 20; ++i)
+        AddBox({i * 0.4f - 4, 0, 10}, i % 2 ? red_.get() : green_.get(), glm::vec3(0.3f));
     scene_->CreateObject("Sun")->AddComponent<Light>()->transform().SetRotation(Math::Euler(50, 30, 0));
     auto* ps = scene_->CreateObject("Sparks")->AddComponent<ParticleSystem>();
     ps->transform().SetPosition({0, 0, 6});
     ps->rateOverTime = 100;
-    for (int i = 0; i < 5; ++i) scene_->Frame(1.0f / 60.0f);
+    for (int i = 0; i < 5; ++i)
+        scene_->Frame(1.0f / 60.0f);
     AllocationCounter counter;
-    for (int i = 0; i < 5; ++i) renderer_->DrawFrame();
+    for (int i = 0; i < 5; ++i)
+        renderer_->DrawFrame();
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_GT(ps->particleCount(), 0);
 }
@@ -281,7 +289,7 @@ TEST_F(SceneRenderTest, ALitBoxCastsASoftShadowOnTheGround) {
     ground->mesh = plane.get();
     AddBox({0, 2, 0}, lit.get(), glm::vec3(2.0f));
     Light* sun = scene_->CreateObject("Sun")->AddComponent<Light>();
-    sun->transform().SetRotation(Math::LookRotation({0.5f, -1, 0}));  // the shadow falls towards +x
+    sun->transform().SetRotation(Math::LookRotation({0.5f, -1, 0})); // the shadow falls towards +x
     sun->shadowStrength = 0.8f;
     auto frame = Draw();
     // The box spans x -1..1 at height 1..3: its shadow spans x -0.5..2.5 on the ground.
@@ -301,7 +309,7 @@ TEST_F(SceneRenderTest, ABillboardFacesTheCameraWhateverItsRotation) {
     auto quad = Mesh::Quad({2, 2});
     MeshRenderer* r = AddBox({0, 0, 6}, white_.get());
     r->mesh = quad.get();
-    r->transform().SetRotation(Math::Euler(0, 90, 0));  // edge-on: nothing to see
+    r->transform().SetRotation(Math::Euler(0, 90, 0)); // edge-on: nothing to see
     int edgeOn = 0;
     BlobCentre(*Draw(), 0.5f, &edgeOn);
     r->object().AddComponent<Billboard>();
@@ -331,7 +339,8 @@ TEST_F(SceneRenderTest, ParticlesEmitLiveAndDrawInOneCall) {
     int lit = 0;
     BlobCentre(*Draw(), 0.3f, &lit);
     EXPECT_GT(lit, 100);
-    for (int i = 0; i < 40; ++i) scene_->Frame(1.0f / 60.0f);
+    for (int i = 0; i < 40; ++i)
+        scene_->Frame(1.0f / 60.0f);
     EXPECT_EQ(ps->particleCount(), 0);
     EXPECT_EQ(renderer_->stats().particleDrawCalls, 0);
 

@@ -9,7 +9,7 @@ namespace {
 // Quads given in pixels, each its own batch with an optional clip.
 struct QuadSource : UiDrawSource {
     struct Quad {
-        glm::vec4 rect;  // x, y, w, h
+        glm::vec4 rect; // x, y, w, h
         Color32 color;
         glm::ivec4 clip{0, 0, -1, -1};
         const Texture* texture = nullptr;
@@ -27,7 +27,8 @@ struct QuadSource : UiDrawSource {
             list.vertices.push_back({{x1, y0}, {1, 0}, q.color});
             list.vertices.push_back({{x1, y1}, {1, 1}, q.color});
             list.vertices.push_back({{x0, y1}, {0, 1}, q.color});
-            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) list.indices.push_back(base + i);
+            for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+                list.indices.push_back(base + i);
             UiBatch b;
             b.firstIndex = first;
             b.indexCount = 6;
@@ -58,8 +59,8 @@ TEST_F(UiDrawTest, ScreenSpaceQuadsLandOnTheirPixelsWithTheirColourAndClip) {
 
     EXPECT_TRUE(Near(t->GetPixel(21, 31), Color(1, 0, 0)));
     EXPECT_TRUE(Near(t->GetPixel(58, 68), Color(1, 0, 0)));
-    EXPECT_TRUE(Near(t->GetPixel(18, 31), Color::Black()));   // left of it
-    EXPECT_TRUE(Near(t->GetPixel(21, 71), Color::Black()));   // above it: y grows upwards
+    EXPECT_TRUE(Near(t->GetPixel(18, 31), Color::Black())); // left of it
+    EXPECT_TRUE(Near(t->GetPixel(21, 71), Color::Black())); // above it: y grows upwards
     EXPECT_TRUE(Near(t->GetPixel(110, 210), Color(0, 1, 0)));
     EXPECT_TRUE(Near(t->GetPixel(95, 210), Color::Black())) << "outside the clip";
     EXPECT_TRUE(Near(t->GetPixel(125, 210), Color::Black())) << "outside the clip";
@@ -74,7 +75,7 @@ TEST_F(UiDrawTest, ScreenSpaceQuadsLandOnTheirPixelsWithTheirColourAndClip) {
 TEST_F(UiDrawTest, AlphaOnlyTextureMasksTheVertexColour) {
     Texture atlas(2, 1);
     atlas.filter = Texture::Filter::Point;
-    atlas.pixels32()[0] = {0, 0, 0, 255};    // colour ignored, alpha kept
+    atlas.pixels32()[0] = {0, 0, 0, 255}; // colour ignored, alpha kept
     atlas.pixels32()[1] = {255, 0, 0, 0};
     atlas.Apply();
     QuadSource src;
@@ -109,11 +110,12 @@ TEST_F(UiDrawTest, ScreenshotIsTheScreenSizeAndMatchesTheFrame) {
     struct Case {
         int w, h;
     };
-    for (const Case c : {Case{kWidth, kHeight}, Case{Screen::kReferenceWidth, Screen::kReferenceHeight}, Case{123, 77}}) {
+    for (const Case c :
+         {Case{kWidth, kHeight}, Case{Screen::kReferenceWidth, Screen::kReferenceHeight}, Case{123, 77}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         Screen::SetSize(c.w, c.h);
         QuadSource src;
-        src.quads.push_back({{0, 0, 10, 10}, {0, 255, 0, 255}});  // bottom-left corner
+        src.quads.push_back({{0, 0, 10, 10}, {0, 255, 0, 255}}); // bottom-left corner
         renderer_->RegisterUiSource(&src);
         scene_->Frame(1.0f / 60.0f);
         const std::string file = ::testing::TempDir() + "shot.png";
@@ -134,7 +136,8 @@ TEST_F(UiDrawTest, OnDemandDrawingDrawsOnlyWhenThePictureIsAskedFor) {
     QuadSource src;
     src.quads.push_back({{0, 0, 10, 10}, {255, 255, 255, 255}});
     renderer_->RegisterUiSource(&src);
-    for (int i = 0; i < 3; ++i) scene_->Frame(1.0f / 60.0f);
+    for (int i = 0; i < 3; ++i)
+        scene_->Frame(1.0f / 60.0f);
     EXPECT_EQ(src.builds, 0);
     Texture shot;
     ASSERT_TRUE(renderer_->ReadPixels(shot));

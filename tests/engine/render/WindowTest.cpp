@@ -39,7 +39,7 @@ TEST_F(WindowEventsTest, TheMouseIsOneFingerInScreenPixelsFromTheBottomLeft) {
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
     down.button.button = SDL_BUTTON_LEFT;
-    down.button.x = 16;  // a quarter across, a quarter down the 64 x 64 window
+    down.button.x = 16; // a quarter across, a quarter down the 64 x 64 window
     down.button.y = 16;
     window_->HandleEvent(down);
     Input::BeginFrame();
@@ -79,7 +79,8 @@ TEST_F(WindowEventsTest, FingersAreSeparateTouchesWithStableIds) {
     window_->HandleEvent(finger(SDL_FINGERDOWN, 9002, 0.5f, 0.5f));
     Input::BeginFrame();
     ASSERT_EQ(Input::touchCount(), 2);
-    const Touch& a = Input::GetTouch(0).fingerId == Window::kFirstTouchFingerId ? Input::GetTouch(0) : Input::GetTouch(1);
+    const Touch& a =
+        Input::GetTouch(0).fingerId == Window::kFirstTouchFingerId ? Input::GetTouch(0) : Input::GetTouch(1);
     const Touch& b = &a == &Input::GetTouch(0) ? Input::GetTouch(1) : Input::GetTouch(0);
     EXPECT_EQ(a.fingerId, Window::kFirstTouchFingerId);
     EXPECT_EQ(b.fingerId, Window::kFirstTouchFingerId + 1);
@@ -91,7 +92,8 @@ TEST_F(WindowEventsTest, FingersAreSeparateTouchesWithStableIds) {
     window_->HandleEvent(finger(SDL_FINGERDOWN, 5003, 0.1f, 0.1f));
     Input::BeginFrame();
     bool reused = false;
-    for (const Touch& t : Input::touches()) reused = reused || (t.fingerId == Window::kFirstTouchFingerId && t.phase == TouchPhase::Began);
+    for (const Touch& t : Input::touches())
+        reused = reused || (t.fingerId == Window::kFirstTouchFingerId && t.phase == TouchPhase::Began);
     EXPECT_TRUE(reused) << "a lifted finger's id is free for the next one";
 }
 
@@ -107,7 +109,7 @@ TEST_F(WindowEventsTest, WheelAndKeysReachInput) {
     Input::BeginFrame();
     EXPECT_FLOAT_EQ(Input::scrollDelta(), 2.0f);
     EXPECT_TRUE(Input::GetKeyDown(Key::Space));
-    key.key.repeat = 1;  // held keys repeat; one press only
+    key.key.repeat = 1; // held keys repeat; one press only
     window_->HandleEvent(key);
     key.type = SDL_KEYUP;
     key.key.repeat = 0;
@@ -122,7 +124,7 @@ TEST_F(WindowEventsTest, FocusAndMinimiseGiveOnePausePerChangeAndCloseQuits) {
     window_->onPause = [&](bool p) { pauses.push_back(p); };
     window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
-    window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED));    // still unfocused
+    window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_RESTORED)); // still unfocused
     window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     window_->HandleEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));

@@ -20,7 +20,7 @@ TEST_F(Destruction, DestroyTakesEffectAtTheEndOfTheFrame) {
     bool aliveInLateUpdate = false;
     killer->onUpdate = [&](Recorder&) {
         scene.Destroy(objRef.Get());
-        scene.Destroy(objRef.Get());  // asking twice is harmless
+        scene.Destroy(objRef.Get()); // asking twice is harmless
     };
     killer->onLateUpdate = [&](Recorder&) { aliveInLateUpdate = static_cast<bool>(ref); };
     journal.Clear();
@@ -38,7 +38,7 @@ TEST_F(Destruction, DestroyBetweenFramesWaitsForTheNextFrameEnd) {
     Recorder* r = Make("A");
     Ref<Recorder> ref = r;
     scene.Frame(kFrame);
-    Destroy(&r->object());  // the free form, on the current scene
+    Destroy(&r->object()); // the free form, on the current scene
     EXPECT_TRUE(ref);
     EXPECT_TRUE(r->object().destroyRequested());
     scene.Frame(kFrame);
@@ -60,12 +60,12 @@ TEST_F(Destruction, DestroyImmediateTearsDownTheSubtreeAtOnce) {
     EXPECT_FALSE(grandRef);
     EXPECT_FALSE(grandObj);
     // Everything leaves the active hierarchy first, then the destroy handlers run.
-    EXPECT_EQ(journal.lines(), (Lines{"Parent.OnDisable", "Child.OnDisable", "Grandchild.OnDisable",
-                                      "Parent.OnDestroy", "Child.OnDestroy", "Grandchild.OnDestroy"}));
+    EXPECT_EQ(journal.lines(), (Lines{"Parent.OnDisable", "Child.OnDisable", "Grandchild.OnDisable", "Parent.OnDestroy",
+                                      "Child.OnDestroy", "Grandchild.OnDestroy"}));
     EXPECT_EQ(scene.ObjectCount(), 1u);
     ASSERT_EQ(scene.roots().size(), 1u);
     EXPECT_EQ(scene.roots()[0]->name(), "Other");
-    scene.Frame(kFrame);  // the dispatch list copes with the holes
+    scene.Frame(kFrame); // the dispatch list copes with the holes
     EXPECT_EQ(journal.Of("Other").back(), "LateUpdate");
 }
 

@@ -50,12 +50,14 @@ TEST(FrameAllocation, IdleRunningSceneAllocatesNothingPerFrame) {
     tickers[1]->StartRoutine(Later(done));
     tickers[2]->StartRoutine(Nested(done));
     tickers[3]->StartRoutine(UntilFlag(flag, done));
-    for (int i = 0; i < 3; ++i) scene.Frame(1.0f / 60);
+    for (int i = 0; i < 3; ++i)
+        scene.Frame(1.0f / 60);
 
     std::size_t allocations = 0;
     {
         AllocationCounter counter;
-        for (int i = 0; i < 120; ++i) scene.Frame(1.0f / 60);
+        for (int i = 0; i < 120; ++i)
+            scene.Frame(1.0f / 60);
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0u);

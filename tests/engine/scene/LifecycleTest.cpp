@@ -27,8 +27,8 @@ TEST_F(Lifecycle, CreationEnableThenStartBeforeTheFirstFrameUpdates) {
 
     journal.Clear();
     scene.Frame(kFrame);
-    EXPECT_EQ(journal.lines(), (Lines{"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate",
-                                      "B.LateUpdate"}));
+    EXPECT_EQ(journal.lines(),
+              (Lines{"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DispatchFollowsCreationOrderNotTheHierarchy) {
@@ -37,7 +37,7 @@ TEST_F(Lifecycle, DispatchFollowsCreationOrderNotTheHierarchy) {
     child->AddComponent<Recorder>(journal);
     parent->AddComponent<Recorder>(journal);
     Make("Root");
-    Make("Sleeper", nullptr, false);  // registered now, though it wakes later
+    Make("Sleeper", nullptr, false); // registered now, though it wakes later
     scene.Find("Root")->transform().SetAsFirstSibling();
     scene.Find("Sleeper")->SetActive(true);
 
@@ -105,10 +105,12 @@ TEST_F(Lifecycle, DisabledComponentWakesButWaitsForEnableToStartAndUpdate) {
 // update of any kind and never be updated before it started.
 struct SpawnCase {
     const char* spawnIn;
-    Lines firstFrame;   // what the new object gets in the frame it was created in
-    Lines secondFrame;  // and in the next one
+    Lines firstFrame;  // what the new object gets in the frame it was created in
+    Lines secondFrame; // and in the next one
 };
-void PrintTo(const SpawnCase& c, std::ostream* os) { *os << "spawned in " << c.spawnIn; }
+void PrintTo(const SpawnCase& c, std::ostream* os) {
+    *os << "spawned in " << c.spawnIn;
+}
 
 class SpawnDuringFrame : public SceneFixture, public ::testing::WithParamInterface<SpawnCase> {};
 
@@ -141,7 +143,9 @@ const Lines kStartThenSteady{"Start", "FixedUpdate", "FixedUpdate", "Update", "L
 
 INSTANTIATE_TEST_SUITE_P(
     Scene, SpawnDuringFrame,
-    ::testing::Values(SpawnCase{"Start", {"Awake", "OnEnable", "Start", "FixedUpdate", "FixedUpdate", "Update", "LateUpdate"}, kSteady},
+    ::testing::Values(SpawnCase{"Start",
+                                {"Awake", "OnEnable", "Start", "FixedUpdate", "FixedUpdate", "Update", "LateUpdate"},
+                                kSteady},
                       // The second fixed step of the frame skips it: it has not started yet.
                       SpawnCase{"FixedUpdate", {"Awake", "OnEnable", "Start", "Update", "LateUpdate"}, kSteady},
                       SpawnCase{"Update", {"Awake", "OnEnable"}, kStartThenSteady},
@@ -186,9 +190,8 @@ TEST_F(Lifecycle, QuitRunsQuitHandlersThenDestroysEverythingWhileQuitting) {
     const Lines& all = journal.lines();
     EXPECT_EQ(journal.Only({"Quit"}), (Lines{"Active.Quit", "Disabled.Quit", "Child.Quit"}));
     const auto lastQuit = std::find(all.begin(), all.end(), "Child.Quit");
-    const auto firstTeardown = std::find_if(all.begin(), all.end(), [](const std::string& l) {
-        return l.ends_with("OnDisable") || l.ends_with(")");
-    });
+    const auto firstTeardown = std::find_if(
+        all.begin(), all.end(), [](const std::string& l) { return l.ends_with("OnDisable") || l.ends_with(")"); });
     EXPECT_LT(lastQuit - all.begin(), firstTeardown - all.begin()) << "teardown began before every quit handler ran";
     EXPECT_EQ(journal.Count("MadeInQuit.OnDestroy(quitting)"), 1u);
     for (const char* name : {"Active", "Disabled", "Asleep", "Child"}) {
@@ -230,7 +233,7 @@ TEST_F(Lifecycle, FramePhasesInterleaveSystemsAndComponents) {
     EXPECT_EQ(scene.GetSystem<RecordingSystem>(), sys);
     Recorder* a = Make("A");
     Recorder* doomed = Make("Doomed");
-    doomed->SetEnabled(false);  // keeps its frame calls out of the way
+    doomed->SetEnabled(false); // keeps its frame calls out of the way
     a->onStart = [](Recorder& r) { r.StartRoutine(NoteEveryFrame(r)); };
     a->onUpdate = [&](Recorder&) {
         if (Time::frameCount() == 1) scene.Destroy(&doomed->object());
@@ -239,10 +242,9 @@ TEST_F(Lifecycle, FramePhasesInterleaveSystemsAndComponents) {
 
     journal.Clear();
     scene.Frame(2 * Time::kFixedDeltaTime);
-    EXPECT_EQ(journal.lines(),
-              (Lines{"sys.BeginFrame", "A.FixedUpdate", "sys.FixedStep", "A.FixedUpdate", "sys.FixedStep", "A.Update",
-                     "A.Routine", "sys.AfterRoutines", "A.LateUpdate", "sys.Render", "Doomed.OnDestroy",
-                     "sys.EndFrame"}));
+    EXPECT_EQ(journal.lines(), (Lines{"sys.BeginFrame", "A.FixedUpdate", "sys.FixedStep", "A.FixedUpdate",
+                                      "sys.FixedStep", "A.Update", "A.Routine", "sys.AfterRoutines", "A.LateUpdate",
+                                      "sys.Render", "Doomed.OnDestroy", "sys.EndFrame"}));
 
     journal.Clear();
     scene.Pause(true);
@@ -330,12 +332,12 @@ TEST_F(Lifecycle, DeferredCreationStepsRunInCreationOrderAtTheOutermostEnd) {
     SceneObject* sleeper = scene.CreateObject("Sleeper");
     sleeper->SetActive(false);
     sleeper->AddComponent<Recorder>(journal);
-    scene.BeginDeferAwake();  // a template copied while building the scene
+    scene.BeginDeferAwake(); // a template copied while building the scene
     Make("Inner", root);
     scene.EndDeferAwake();
     EXPECT_TRUE(journal.lines().empty()) << "an inner end must not run the creation steps";
     root->AddComponent<Recorder>(journal);
-    Make("Dropped")->object().SetActive(false);  // deactivated before the end: waits
+    Make("Dropped")->object().SetActive(false); // deactivated before the end: waits
     sleeper->SetActive(true);                   // activated last, created before Inner
     scene.EndDeferAwake();
 
@@ -357,7 +359,9 @@ TEST_F(Lifecycle, CreationStepsSeeEverySiblingWhenDeferred) {
     scene.BeginDeferAwake();
     Recorder* first = Make("First");
     bool found = false;
-    first->onAwake = [&](Recorder& r) { found = r.scene().Find("Second") && r.scene().Find("Second")->GetComponent<Recorder>(); };
+    first->onAwake = [&](Recorder& r) {
+        found = r.scene().Find("Second") && r.scene().Find("Second")->GetComponent<Recorder>();
+    };
     Make("Second");
     scene.EndDeferAwake();
     EXPECT_TRUE(found);

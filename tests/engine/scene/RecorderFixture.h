@@ -13,7 +13,7 @@
 
 namespace th::test {
 
-inline constexpr float kFrame = 0.02f;  // one fixed step per frame
+inline constexpr float kFrame = 0.02f; // one fixed step per frame
 
 class Journal {
 public:
@@ -46,7 +46,8 @@ public:
     }
     std::size_t Count(std::string_view line) const {
         std::size_t n = 0;
-        for (const auto& l : lines_) n += l == line ? 1 : 0;
+        for (const auto& l : lines_)
+            n += l == line ? 1 : 0;
         return n;
     }
 
@@ -97,10 +98,11 @@ protected:
         return o->AddComponent<Recorder>(journal);
     }
     void Frames(int n, float dt = kFrame) {
-        for (int i = 0; i < n; ++i) scene.Frame(dt);
+        for (int i = 0; i < n; ++i)
+            scene.Frame(dt);
     }
 
-    Journal journal;  // outlives the scene: destruction still journals
+    Journal journal; // outlives the scene: destruction still journals
     Scene scene;
 };
 

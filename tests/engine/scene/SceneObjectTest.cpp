@@ -24,7 +24,7 @@ TEST_F(Objects, PathsAndFindWalkNamesInChildOrder) {
     SceneObject* island = scene.CreateObject("Island");
     SceneObject* camp = scene.CreateObject("Camp", island);
     scene.CreateObject("Tent", camp);
-    SceneObject* second = scene.CreateObject("Tent", camp);  // same name: the first wins
+    SceneObject* second = scene.CreateObject("Tent", camp); // same name: the first wins
     second->SetLayer(8);
 
     EXPECT_EQ(second->Path(), "Island/Camp/Tent");
@@ -163,10 +163,10 @@ protected:
         a1->AddComponent<SpecialMarker>(3);
         b->AddComponent<Marker>(4);
     }
-    template <class T>
-    static std::vector<int> Ids(const std::vector<T*>& found) {
+    template <class T> static std::vector<int> Ids(const std::vector<T*>& found) {
         std::vector<int> ids;
-        for (const T* m : found) ids.push_back(m->id);
+        for (const T* m : found)
+            ids.push_back(m->id);
         return ids;
     }
 

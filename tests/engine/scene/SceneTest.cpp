@@ -44,7 +44,7 @@ TEST(SceneFreeForms, DestroyActsOnTheObjectsOwnScene) {
     SceneObject* tree = game.CreateObject("Tree");
     tree->AddComponent<Recorder>(journal);
     Ref<SceneObject> treeRef = tree;
-    Scene preview;  // newer, so current
+    Scene preview; // newer, so current
     DestroyImmediate(tree);
     EXPECT_FALSE(treeRef);
     EXPECT_EQ(game.ObjectCount(), 0u);

@@ -37,7 +37,8 @@ TEST_F(Transforms, ChildWorldPlacementComposesParentTranslationRotationAndScale)
     EXPECT_TRUE(Near(child.TransformDirection({0, 0, 1}), child.forward()));
     EXPECT_TRUE(Near(child.InverseTransformDirection(child.forward()), {0, 0, 1}));
     const glm::mat4 roundTrip = child.localToWorldMatrix() * child.worldToLocalMatrix();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(glm::vec3(roundTrip[i]), glm::vec3(glm::mat4(1.0f)[i])));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Near(glm::vec3(roundTrip[i]), glm::vec3(glm::mat4(1.0f)[i])));
 }
 
 TEST_F(Transforms, WorldSettersUnderAParentWriteTheMatchingLocalValues) {
@@ -64,7 +65,7 @@ TEST_F(Transforms, MovingAnAncestorMovesEveryDescendant) {
     Transform& mid = Make("Mid", &root);
     Transform& leaf = Make("Leaf", &mid);
     leaf.SetLocalPosition({0, 0, 1});
-    EXPECT_TRUE(Near(leaf.position(), {0, 0, 1}));  // caches the world value
+    EXPECT_TRUE(Near(leaf.position(), {0, 0, 1})); // caches the world value
     const auto version = leaf.version();
 
     root.SetLocalPosition({0, 5, 0});
@@ -144,7 +145,7 @@ TEST_F(Transforms, SiblingOrderOfChildrenAndRoots) {
     EXPECT_EQ(&parent.GetChild(0), &c);
     EXPECT_EQ(&parent.GetChild(1), &b);
     EXPECT_EQ(&parent.GetChild(2), &a);
-    b.SetSiblingIndex(99);  // clamped to the end
+    b.SetSiblingIndex(99); // clamped to the end
     EXPECT_EQ(b.GetSiblingIndex(), 2);
 
     Transform& second = Make("Second");
@@ -157,7 +158,7 @@ TEST_F(Transforms, SiblingOrderOfChildrenAndRoots) {
 TEST_F(Transforms, RotateTurnsAboutTheLocalAxes) {
     Transform& t = Make("T");
     t.Rotate({0, 90, 0});
-    t.Rotate({90, 0, 0});  // pitch about the already yawed right axis
+    t.Rotate({90, 0, 0}); // pitch about the already yawed right axis
     EXPECT_TRUE(Near(t.forward(), {0, -1, 0}));
     EXPECT_TRUE(Near(t.right(), {0, 0, -1}));
     EXPECT_TRUE(Near(t.up(), {1, 0, 0}));
@@ -172,7 +173,7 @@ TEST_F(Transforms, LookAtPointsForwardAtTheTargetKeepingUp) {
     t.LookAt({4, 5, 1});
     EXPECT_TRUE(Near(t.forward(), {0.6f, 0.8f, 0}));
     const glm::quat before = t.rotation();
-    t.LookAt(t.position());  // no direction: keeps its rotation
+    t.LookAt(t.position()); // no direction: keeps its rotation
     EXPECT_TRUE(SameRotation(t.rotation(), before));
 }
 

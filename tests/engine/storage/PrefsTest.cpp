@@ -78,7 +78,7 @@ protected:
 };
 
 TEST(Prefs, TypedValuesRoundTripAndKeepTheirKind) {
-    Prefs::Close();  // the in-memory store
+    Prefs::Close(); // the in-memory store
     Prefs::DeleteAll();
     Prefs::SetInt("level", 7);
     Prefs::SetFloat("volume", 0.25f);
@@ -152,11 +152,13 @@ TEST_F(PrefsFileTest, EveryReturnedWriteSurvivesAKill) {
     const std::string dir = dir_;
     RunKilledChild([dir] {
         Prefs::Open(dir);
-        for (int i = 0; i < 50; ++i) Prefs::SetInt("k" + std::to_string(i), i * 3);
+        for (int i = 0; i < 50; ++i)
+            Prefs::SetInt("k" + std::to_string(i), i * 3);
         Prefs::SetString("last", "written just before the kill");
     });
     ASSERT_TRUE(Prefs::Open(dir_));
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(Prefs::GetInt("k" + std::to_string(i), -1), i * 3) << i;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(Prefs::GetInt("k" + std::to_string(i), -1), i * 3) << i;
     EXPECT_EQ(Prefs::GetString("last"), "written just before the kill");
 }
 
@@ -169,7 +171,7 @@ TEST_F(PrefsFileTest, AKillInsideATransactionKeepsNoneOfItsWrites) {
         Prefs::SetInt("done", 1);
         Prefs::CommitTransaction();
         Prefs::BeginTransaction();
-        Prefs::BeginTransaction();  // nested: only the outermost commit counts
+        Prefs::BeginTransaction(); // nested: only the outermost commit counts
         Prefs::SetInt("half-1", 1);
         Prefs::CommitTransaction();
         Prefs::SetInt("half-2", 2);
@@ -258,7 +260,8 @@ TEST_F(PrefsFileTest, QuitDispatchIsOneTransaction) {
 std::string DamagedDatabase(const std::string& dir) {
     const std::string scratch = (fs::path(dir) / "scratch").string();
     Prefs::Open(scratch);
-    for (int i = 0; i < 400; ++i) Prefs::SetString("key" + std::to_string(i), std::string(200, 'x'));
+    for (int i = 0; i < 400; ++i)
+        Prefs::SetString("key" + std::to_string(i), std::string(200, 'x'));
     Prefs::Close();
     const fs::path file = fs::path(scratch) / "prefs.db";
     std::string bytes;
@@ -267,7 +270,8 @@ std::string DamagedDatabase(const std::string& dir) {
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     fs::remove_all(scratch);
-    for (std::size_t i = 4096 * 3; i < 4096 * 4 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+    for (std::size_t i = 4096 * 3; i < 4096 * 4 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5);
     return bytes;
 }
 
@@ -294,7 +298,8 @@ TEST_F(PrefsFileTest, AnUnusableDatabaseIsKeptAsideAndPlayGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        for (const auto& e : fs::directory_iterator(dir_))
+            fs::remove_all(e.path());
         const std::string bytes = c.bytes(dir_);
         ASSERT_FALSE(bytes.empty());
         WriteFile(DbFile(), bytes);

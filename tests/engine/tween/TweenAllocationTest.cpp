@@ -21,9 +21,9 @@ TEST_F(TweenTest, SteppingAllocatesNothing) {
         holders.push_back(h);
         Transform& t = h->transform();
         const float d = 0.1f + 0.05f * static_cast<float>(i % 7); // some end inside the counted frames
-        h->FloatTo(1, d)
-            .SetLoops(i % 3 == 0 ? -1 : 2, static_cast<LoopType>(i % 3))
-            .OnComplete([&completions] { ++completions; });
+        h->FloatTo(1, d).SetLoops(i % 3 == 0 ? -1 : 2, static_cast<LoopType>(i % 3)).OnComplete([&completions] {
+            ++completions;
+        });
         Tween::To(
             h, [h] { return h->color; }, [h](const Color& c) { h->color = c; }, Color::Black(), d);
         Tween::Move(t, {1, 2, 3}, d).SetLoops(-1, LoopType::Yoyo);

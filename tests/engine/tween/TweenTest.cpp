@@ -68,9 +68,7 @@ TEST_F(TweenTest, LoopsOfEachType) {
         SCOPED_TRACE(c.name);
         auto* h = NewHolder(c.name);
         int completions = 0;
-        Tween t = h->FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
-            ++completions;
-        });
+        Tween t = h->FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] { ++completions; });
         for (std::size_t i = 0; i < c.perFrame.size(); ++i) {
             Frames(1);
             EXPECT_FLOAT_EQ(h->value, c.perFrame[i]) << "frame " << i;
@@ -84,9 +82,7 @@ TEST_F(TweenTest, LoopsOfEachType) {
 TEST_F(TweenTest, EndlessLoopsRunUntilKilled) {
     auto* h = NewHolder();
     int completions = 0;
-    Tween t = h->FloatTo(1, 0.5f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] {
-        ++completions;
-    });
+    Tween t = h->FloatTo(1, 0.5f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { ++completions; });
     Frames(41); // 10.25 s: 20 loops done, the 21st (forward) half way
     EXPECT_TRUE(t.IsActive());
     EXPECT_FLOAT_EQ(h->value, 0.5f);
@@ -122,8 +118,7 @@ TEST_F(TweenTest, KillWithAndWithoutComplete) {
         SCOPED_TRACE(c.name);
         auto* h = NewHolder(c.name);
         int callbacks = 0;
-        Tween t =
-            h->FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] { ++callbacks; });
+        Tween t = h->FloatTo(1, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] { ++callbacks; });
         Frames(2);
         t.Kill(c.complete);
         EXPECT_FLOAT_EQ(h->value, c.expected);

@@ -21,10 +21,10 @@ TEST_F(UiGraphic, FillAmountGeometry) {
         float amount;
         float area;
     } cases[] = {
-        {Image::FillMethod::Horizontal, 0, 0, 0},       {Image::FillMethod::Horizontal, 0, 0.5f, full / 2},
-        {Image::FillMethod::Horizontal, 1, 1, full},    {Image::FillMethod::Vertical, 0, 0.5f, full / 2},
-        {Image::FillMethod::Radial360, 0, 0, 0},        {Image::FillMethod::Radial360, 0, 0.5f, full / 2},
-        {Image::FillMethod::Radial360, 2, 1, full},     {Image::FillMethod::Radial360, 1, 0.25f, full / 4},
+        {Image::FillMethod::Horizontal, 0, 0, 0},    {Image::FillMethod::Horizontal, 0, 0.5f, full / 2},
+        {Image::FillMethod::Horizontal, 1, 1, full}, {Image::FillMethod::Vertical, 0, 0.5f, full / 2},
+        {Image::FillMethod::Radial360, 0, 0, 0},     {Image::FillMethod::Radial360, 0, 0.5f, full / 2},
+        {Image::FillMethod::Radial360, 2, 1, full},  {Image::FillMethod::Radial360, 1, 0.25f, full / 4},
         {Image::FillMethod::Radial360, 0, 0.6f, -1},
     };
     for (const Case& c : cases) {
@@ -41,7 +41,7 @@ TEST_F(UiGraphic, FillAmountGeometry) {
         if (c.area > 0) {
             EXPECT_NEAR(TriangleArea(list), c.area, 1.0f);
         } else {
-            EXPECT_GT(TriangleArea(list), full / 2);  // counter-clockwise and more than half
+            EXPECT_GT(TriangleArea(list), full / 2); // counter-clockwise and more than half
         }
         // Never outside the rectangle.
         const UiRect b = VertexBounds(list);
@@ -57,9 +57,10 @@ TEST_F(UiGraphic, FillAmountGeometry) {
     EXPECT_NEAR(b.x, 424, 0.01f);
     EXPECT_NEAR(b.width, 200, 0.01f);
     float maxU = 0;
-    for (const auto& v : list.vertices) maxU = std::max(maxU, v.uv.x);
+    for (const auto& v : list.vertices)
+        maxU = std::max(maxU, v.uv.x);
     EXPECT_NEAR(maxU, 0.5f, 1e-5f);
-    img->SetFillAmount(3);  // clamped
+    img->SetFillAmount(3); // clamped
     EXPECT_EQ(img->fillAmount(), 1.0f);
 }
 
@@ -132,7 +133,7 @@ TEST_F(UiGraphic, WrappedLinesStayInsideTheBox) {
     EXPECT_GT(text->lineCount(), 2);
     const UiRect drawn = VertexBounds(list);
     const UiRect box = rt->GetScreenRect();
-    EXPECT_GE(drawn.x, box.x - 2);  // glyph boxes carry a pixel of padding
+    EXPECT_GE(drawn.x, box.x - 2); // glyph boxes carry a pixel of padding
     EXPECT_LE(drawn.x + drawn.width, box.x + box.width + 2);
     EXPECT_LE(drawn.y + drawn.height, box.y + box.height + 2);
     EXPECT_GE(drawn.y, box.y);
@@ -222,7 +223,7 @@ TEST_F(UiGraphic, RunningFramesAllocateNothing) {
     }
     AllocationCounter counter;
     for (int i = 0; i < 10; ++i) {
-        panel->transform().SetLocalPosition({static_cast<float>(i), 0, 0});  // moving, not changing
+        panel->transform().SetLocalPosition({static_cast<float>(i), 0, 0}); // moving, not changing
         list.Clear();
         ui().BuildDrawList(list);
         events().RaycastAll({624, 1344}, hits);

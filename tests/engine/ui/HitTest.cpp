@@ -19,16 +19,21 @@ TEST_F(UiHit, HitRectangleMatchesTheDrawnQuad) {
     const UiRect drawn = VertexBounds(list, list.vertices.size() - 4, 4);
     EXPECT_GT(drawn.width, 10);
     const float e = 1.0f;
-    const glm::vec2 inside[] = {drawn.min() + glm::vec2(e), drawn.max() - glm::vec2(e),
-                                {drawn.x + e, drawn.y + drawn.height - e}, drawn.center()};
+    const glm::vec2 inside[] = {drawn.min() + glm::vec2(e),
+                                drawn.max() - glm::vec2(e),
+                                {drawn.x + e, drawn.y + drawn.height - e},
+                                drawn.center()};
     for (glm::vec2 p : inside) {
         auto hits = HitObjects(p);
         ASSERT_EQ(hits.size(), 1u) << p.x << "," << p.y;
         EXPECT_EQ(hits[0], &img->object());
     }
-    const glm::vec2 outside[] = {drawn.min() - glm::vec2(e), drawn.max() + glm::vec2(e),
-                                 {drawn.center().x, drawn.y - e}, {drawn.x + drawn.width + e, drawn.center().y}};
-    for (glm::vec2 p : outside) EXPECT_TRUE(HitObjects(p).empty()) << p.x << "," << p.y;
+    const glm::vec2 outside[] = {drawn.min() - glm::vec2(e),
+                                 drawn.max() + glm::vec2(e),
+                                 {drawn.center().x, drawn.y - e},
+                                 {drawn.x + drawn.width + e, drawn.center().y}};
+    for (glm::vec2 p : outside)
+        EXPECT_TRUE(HitObjects(p).empty()) << p.x << "," << p.y;
     // The draw rectangle is the RectTransform's screen rectangle.
     const UiRect r = img->rectTransform()->GetScreenRect();
     EXPECT_NEAR(drawn.x, r.x, 0.01f);
@@ -37,7 +42,7 @@ TEST_F(UiHit, HitRectangleMatchesTheDrawnQuad) {
 
 TEST_F(UiHit, RotatedWidgetHitsItsTurnedShape) {
     Image* img = Box("Bar", nullptr, {0, 0}, {600, 60});
-    img->transform().SetLocalEulerAngles({0, 0, 90});  // now tall and thin
+    img->transform().SetLocalEulerAngles({0, 0, 90}); // now tall and thin
     EXPECT_EQ(HitObjects({624, 1344 + 250}).size(), 1u);
     EXPECT_TRUE(HitObjects({624 + 250, 1344}).empty());
 }
@@ -45,7 +50,7 @@ TEST_F(UiHit, RotatedWidgetHitsItsTurnedShape) {
 TEST_F(UiHit, NearestFirstAcrossSiblingsChildrenAndCanvases) {
     Image* back = Box("Back", nullptr, {0, 0}, {800, 800});
     Image* child = Box("Child", &back->object(), {0, 0}, {200, 200});
-    Image* front = Box("Front", nullptr, {50, 0}, {400, 400});  // later sibling: in front of Back and its child
+    Image* front = Box("Front", nullptr, {50, 0}, {400, 400}); // later sibling: in front of Back and its child
     // A second root canvas with a higher sorting order, created first.
     SceneObject* topObj = scene().CreateObject("Top");
     auto* top = topObj->AddComponent<Canvas>();
@@ -98,7 +103,7 @@ TEST_F(UiHit, ClippingExcludesHiddenParts) {
     view->object().AddComponent<RectMask>();
     Image* wide = Box("Wide", &view->object(), {0, 0}, {1000, 100});
     EXPECT_EQ(HitObjects({624 + 150, 1344}).size(), 1u);
-    EXPECT_TRUE(HitObjects({624 + 300, 1344}).empty());  // drawn beyond the mask: hidden, not hit
+    EXPECT_TRUE(HitObjects({624 + 300, 1344}).empty()); // drawn beyond the mask: hidden, not hit
     // Nested masks intersect.
     RectTransform* inner = Node("Inner", &view->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {150, 0}, {200, 200});
     inner->object().AddComponent<RectMask>();
@@ -163,7 +168,7 @@ TEST_F(UiHit, TouchesOnInteractableWidgetsAreClaimed) {
     Input::TouchDown(3, {100, 100});
     Frame();
     EXPECT_TRUE(Input::IsClaimed(1));
-    EXPECT_FALSE(Input::IsClaimed(2));  // a plain image is not interactable
+    EXPECT_FALSE(Input::IsClaimed(2)); // a plain image is not interactable
     EXPECT_FALSE(Input::IsClaimed(3));
     // The claim lasts while the finger is down, on or off the button.
     MoveTo(1, {1200, 100});
@@ -174,7 +179,8 @@ TEST_F(UiHit, PressLookTintsAndShrinks) {
     Button* b = MakeButton("B", nullptr, {0, 0}, {400, 160});
     auto* img = b->GetComponent<Image>();
     Down(0, {624, 1344});
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 20; ++i)
+        Frame();
     EXPECT_EQ(img->stateTint(), b->pressedColor);
     EXPECT_NEAR(b->visualScale(), b->pressedScale, 1e-3f);
     UiDrawList list;
@@ -182,7 +188,8 @@ TEST_F(UiHit, PressLookTintsAndShrinks) {
     EXPECT_NEAR(VertexBounds(list).width, 400 * b->pressedScale, 0.5f);
     EXPECT_NEAR(VertexBounds(list).center().x, 624, 0.01f);
     Up(0);
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 20; ++i)
+        Frame();
     EXPECT_EQ(img->stateTint(), b->normalColor);
     EXPECT_EQ(b->visualScale(), 1.0f);
 }
@@ -192,7 +199,7 @@ TEST_F(UiHit, ClickHandlerMayDestroyTheButton) {
     b->onClick.AddListener([&] { scene().Destroy(&b->object()); });
     Tap({624, 1344});
     EXPECT_EQ(scene().Find("Canvas/B"), nullptr);
-    Tap({624, 1344});  // nothing left to press
+    Tap({624, 1344}); // nothing left to press
 }
 
 } // namespace th::test

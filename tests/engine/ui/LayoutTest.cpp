@@ -78,7 +78,7 @@ TEST_F(UiLayout, PivotRotatesAndScalesAboutItself) {
     RectTransform* r = Node("R", nullptr, {0, 0}, {0, 0}, {300, 300}, {200, 100}, {0, 0});
     ExpectRect(r->GetScreenRect(), 300, 300, 200, 100);
     r->transform().SetLocalScale({2, 2, 1});
-    ExpectRect(r->GetScreenRect(), 300, 300, 400, 200);  // grows away from the lower-left pivot
+    ExpectRect(r->GetScreenRect(), 300, 300, 400, 200); // grows away from the lower-left pivot
     r->SetPivot({1, 1});
     r->transform().SetLocalScale({1, 1, 1});
     // Same anchoredPosition, pivot now the upper right: the box moves.
@@ -87,7 +87,7 @@ TEST_F(UiLayout, PivotRotatesAndScalesAboutItself) {
 
 TEST_F(UiLayout, MovingTheTransformMovesAnchoredPosition) {
     RectTransform* r = Node("R", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
-    r->transform().SetPosition({700, 1400, 0});  // screen pixels, as the HUD tweens do
+    r->transform().SetPosition({700, 1400, 0}); // screen pixels, as the HUD tweens do
     EXPECT_NEAR(r->anchoredPosition().x, 76, 1e-3f);
     EXPECT_NEAR(r->anchoredPosition().y, 56, 1e-3f);
     ui().Layout();

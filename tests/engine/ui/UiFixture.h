@@ -37,8 +37,8 @@ protected:
     EventSystem& events() { return ui().eventSystem(); }
 
     // A child with a RectTransform: anchors, anchored position, size, pivot.
-    RectTransform* Node(const char* name, SceneObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                        glm::vec2 pos, glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f}) {
+    RectTransform* Node(const char* name, SceneObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos,
+                        glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f}) {
         SceneObject* o = scene_->CreateObject(name, parent ? parent : canvasObject);
         auto* rt = o->AddComponent<RectTransform>();
         rt->SetAnchors(anchorMin, anchorMax);
@@ -58,14 +58,28 @@ protected:
     }
 
     void Frame() { scene_->Frame(1.0f / 60.0f); }
-    void Down(int finger, glm::vec2 p) { Input::TouchDown(finger, p); Frame(); }
-    void MoveTo(int finger, glm::vec2 p) { Input::TouchMove(finger, p); Frame(); }
-    void Up(int finger) { Input::TouchUp(finger); Frame(); }
-    void Tap(glm::vec2 p) { Down(0, p); Up(0); Frame(); }
+    void Down(int finger, glm::vec2 p) {
+        Input::TouchDown(finger, p);
+        Frame();
+    }
+    void MoveTo(int finger, glm::vec2 p) {
+        Input::TouchMove(finger, p);
+        Frame();
+    }
+    void Up(int finger) {
+        Input::TouchUp(finger);
+        Frame();
+    }
+    void Tap(glm::vec2 p) {
+        Down(0, p);
+        Up(0);
+        Frame();
+    }
 
     std::vector<SceneObject*> HitObjects(glm::vec2 p) {
         std::vector<SceneObject*> out;
-        for (const auto& r : events().RaycastAll(p)) out.push_back(r.object);
+        for (const auto& r : events().RaycastAll(p))
+            out.push_back(r.object);
         return out;
     }
 

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(UiRender, AButtonIsDrawnWhereItsRectSays) {
-    Renderer& r = MakeScene(312, 672);  // a quarter of the reference screen
+    Renderer& r = MakeScene(312, 672); // a quarter of the reference screen
     ASSERT_TRUE(r.ok());
     SceneObject* cam = scene_->CreateObject("Camera");
     cam->AddComponent<Camera>()->backgroundColor = Color::Black();
@@ -61,7 +61,7 @@ TEST_F(UiRender, AButtonIsDrawnWhereItsRectSays) {
     scene_->Frame(1.0f / 60);
     Texture shot;
     ASSERT_TRUE(r.ReadPixels(shot));
-    const UiRect want = rt->GetScreenRect();  // (50, 150) 100 x 40 pixels
+    const UiRect want = rt->GetScreenRect(); // (50, 150) 100 x 40 pixels
     EXPECT_NEAR(want.x, 50, 1e-3f);
     EXPECT_NEAR(want.width, 100, 1e-3f);
     const glm::vec2 inside[] = {want.min() + glm::vec2(1), want.max() - glm::vec2(1), want.center()};
@@ -69,9 +69,10 @@ TEST_F(UiRender, AButtonIsDrawnWhereItsRectSays) {
         EXPECT_GT(At(shot, p).r, 200) << p.x << "," << p.y;
         EXPECT_LT(At(shot, p).g, 40);
     }
-    const glm::vec2 outside[] = {want.min() - glm::vec2(2), want.max() + glm::vec2(2),
-                                 {want.center().x, want.y + want.height + 2}};
-    for (glm::vec2 p : outside) EXPECT_LT(At(shot, p).r, 40) << p.x << "," << p.y;
+    const glm::vec2 outside[] = {
+        want.min() - glm::vec2(2), want.max() + glm::vec2(2), {want.center().x, want.y + want.height + 2}};
+    for (glm::vec2 p : outside)
+        EXPECT_LT(At(shot, p).r, 40) << p.x << "," << p.y;
     // And a tap where the locator says clicks it.
     int clicks = 0;
     b->GetComponent<Button>()->onClick.AddListener([&] { ++clicks; });
@@ -93,7 +94,8 @@ TEST_F(UiRender, GalleryRenders) {
     LogCapture log;
     ASSERT_TRUE(LoadScene(*scene_, "scenes/Gallery"));
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
-    for (const auto& e : log.Entries()) ADD_FAILURE() << e.text;
+    for (const auto& e : log.Entries())
+        ADD_FAILURE() << e.text;
     // A crate under the world-space label.
     SceneObject* crate = scene_->Find("Crate");
     ASSERT_NE(crate, nullptr);
@@ -103,7 +105,8 @@ TEST_F(UiRender, GalleryRenders) {
     auto* mr = crate->AddComponent<MeshRenderer>();
     mr->mesh = box.get();
     mr->materials = {&wood};
-    for (int i = 0; i < 3; ++i) scene_->Frame(1.0f / 60);
+    for (int i = 0; i < 3; ++i)
+        scene_->Frame(1.0f / 60);
     Texture shot;
     ASSERT_TRUE(r.ReadPixels(shot));
     // The primary button shows its warm orange at its centre.

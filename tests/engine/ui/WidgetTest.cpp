@@ -73,7 +73,7 @@ TEST_F(UiScroll, DraggingTheContentMovesTheValue) {
     Frame();
     Down(0, {700, 1344});
     EXPECT_TRUE(Input::IsClaimed(0));
-    MoveTo(0, {400, 1344});  // 300 to the left: a quarter of the 1200 of travel
+    MoveTo(0, {400, 1344}); // 300 to the left: a quarter of the 1200 of travel
     Up(0);
     Frame();
     EXPECT_NEAR(ContentLeft(), 324 - 300, 0.01f);
@@ -110,10 +110,11 @@ TEST_F(UiScroll, ElasticEdgeSpringsBack) {
     scroll->movementType = ScrollRect::MovementType::Elastic;
     Frame();
     Down(0, {500, 1344});
-    MoveTo(0, {800, 1344});  // pull past the first page
+    MoveTo(0, {800, 1344}); // pull past the first page
     EXPECT_GT(ContentLeft(), 324.0f);
     Up(0);
-    for (int i = 0; i < 60; ++i) Frame();
+    for (int i = 0; i < 60; ++i)
+        Frame();
     EXPECT_NEAR(ContentLeft(), 324, 0.5f);
     EXPECT_NEAR(bar->value(), 0, 1e-3f);
 }
@@ -126,9 +127,11 @@ TEST_F(UiScroll, InertiaCarriesOnAfterRelease) {
     MoveTo(0, {600, 1344});
     Up(0);
     const float atRelease = ContentLeft();
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i)
+        Frame();
     EXPECT_LT(ContentLeft(), atRelease - 1);
-    for (int i = 0; i < 600; ++i) Frame();
+    for (int i = 0; i < 600; ++i)
+        Frame();
     EXPECT_EQ(scroll->velocity(), glm::vec2(0));
 }
 
@@ -151,7 +154,7 @@ TEST_F(UiWidgets, ToggleReportsEveryFlip) {
     EXPECT_EQ(bg->color(), toggle->offColor);
     Tap({624, 1344});
     EXPECT_EQ(reports, (std::vector<bool>{false, true}));
-    toggle->SetIsOn(true);  // no change, no report
+    toggle->SetIsOn(true); // no change, no report
     toggle->SetIsOnWithoutNotify(false);
     EXPECT_EQ(reports.size(), 2u);
     toggle->SetInteractable(false);
@@ -202,16 +205,27 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
         {"inactive", [&] { b->object().SetActive(false); }, [&] { b->object().SetActive(true); }, &b->object(),
          "inactive"},
         {"not a widget", [] {}, [] {}, plain, "not a widget"},
-        {"off-screen", [&] { b->GetComponent<RectTransform>()->SetAnchoredPosition({2000, 0}); },
-         [&] { b->GetComponent<RectTransform>()->SetAnchoredPosition({100, -400}); }, &b->object(), "off-screen"},
-        {"transparent", [&] { b->GetComponent<Image>()->SetAlpha(0); },
-         [&] { b->GetComponent<Image>()->SetAlpha(1); }, &b->object(), "transparent"},
+        {"off-screen",
+         [&] {
+             b->GetComponent<RectTransform>()->SetAnchoredPosition({2000, 0});
+         },
+         [&] {
+             b->GetComponent<RectTransform>()->SetAnchoredPosition({100, -400});
+         },
+         &b->object(), "off-screen"},
+        {"transparent", [&] { b->GetComponent<Image>()->SetAlpha(0); }, [&] { b->GetComponent<Image>()->SetAlpha(1); },
+         &b->object(), "transparent"},
         {"faded group", [&] { canvasObject->AddComponent<CanvasGroup>()->alpha = 0; },
          [&] { scene().DestroyImmediate(canvasObject->GetComponent<CanvasGroup>()); }, &b->object(), "transparent"},
-        {"covered", [&] { cover->rectTransform()->SetAnchoredPosition({100, -400}); },
-         [&] { cover->rectTransform()->SetAnchoredPosition({100, 400}); }, &b->object(), "covered by Canvas/Cover"},
-        {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); }, &b->object(),
-         "canvas"},
+        {"covered",
+         [&] {
+             cover->rectTransform()->SetAnchoredPosition({100, -400});
+         },
+         [&] {
+             cover->rectTransform()->SetAnchoredPosition({100, 400});
+         },
+         &b->object(), "covered by Canvas/Cover"},
+        {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); }, &b->object(), "canvas"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,7 +255,7 @@ TEST_F(UiWidgets, WorldSpaceCanvasDrawsInCanvasUnitsWithItsModel) {
     UiDrawList list;
     ui().BuildDrawList(list);
     ASSERT_EQ(list.batches.size(), 2u);
-    const UiBatch& world = list.batches[0];  // world-space canvases come first
+    const UiBatch& world = list.batches[0]; // world-space canvases come first
     EXPECT_TRUE(world.worldSpace);
     EXPECT_FALSE(list.batches[1].worldSpace);
     const UiRect r = VertexBounds(list, 0, 4);

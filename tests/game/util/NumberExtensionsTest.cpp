@@ -14,11 +14,12 @@ TEST(QlFloatExtensions, ToStringTime) {
     const struct {
         float seconds;
         const char* text;
-    } cases[] = {
-        {125.7f, "02:05"}, {3600, "60:00"},        {6000, "100:00"}, {59.9f, "00:59"},
-        {0, "00:00"},      {60, "01:00"},          {0.99f, "00:00"}, {-125.7f, "-02:-05"},
-        {NAN, "00:00"},    {1e20f, "35791394:07"}, // clamped to the int range, not undefined
-    };
+    } cases[] =
+        {
+            {125.7f, "02:05"}, {3600, "60:00"},        {6000, "100:00"}, {59.9f, "00:59"},
+            {0, "00:00"},      {60, "01:00"},          {0.99f, "00:00"}, {-125.7f, "-02:-05"},
+            {NAN, "00:00"},    {1e20f, "35791394:07"}, // clamped to the int range, not undefined
+        };
     for (const auto& c : cases)
         EXPECT_EQ(QlFloatExtensions::ToStringTime(c.seconds), c.text) << c.seconds;
 }

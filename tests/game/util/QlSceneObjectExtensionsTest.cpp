@@ -85,8 +85,7 @@ TEST_F(QlSceneObjectExtensionsTest, RecursiveLookupIsDepthFirstInChildOrder) {
 }
 
 TEST_F(QlSceneObjectExtensionsTest, CollectingLookupSkipsTheDescendantsOfAMatch) {
-    EXPECT_EQ(Paths(X::GetChildSceneObjectsByNameRec(*root, "n")),
-              (std::vector<std::string>{"root/a/n", "root/b/n"}));
+    EXPECT_EQ(Paths(X::GetChildSceneObjectsByNameRec(*root, "n")), (std::vector<std::string>{"root/a/n", "root/b/n"}));
     EXPECT_EQ(Paths(X::GetChildSceneObjectsByNameRec(*root, "target")),
               (std::vector<std::string>{"root/a/deep/target", "root/b/target"}));
     EXPECT_TRUE(X::GetChildSceneObjectsByNameRec(*root, "missing").empty());
@@ -258,8 +257,7 @@ TEST_F(QlSceneObjectExtensionsFadeTest, RunningTweensCompleteThenEachWidgetFades
         Color(1, 0, 0, 1), 2)
         .OnComplete([&] { ++colourDone; });
     Tween::To(
-        labelText, [this] { return labelText->alpha(); }, [this](float a) { labelText->SetAlpha(a); }, 0.0f,
-        2);
+        labelText, [this] { return labelText->alpha(); }, [this](float a) { labelText->SetAlpha(a); }, 0.0f, 2);
     Frames(1);
     ASSERT_EQ(ActiveTweens(), 2u);
 
@@ -288,8 +286,7 @@ TEST_F(QlSceneObjectExtensionsFadeTest, RunningTweensCompleteThenEachWidgetFades
 
 TEST_F(QlSceneObjectExtensionsFadeTest, AWidgetDestroyedByACompletionIsSkipped) {
     Tween::To(
-        rootImage, [this] { return rootImage->alpha(); }, [this](float a) { rootImage->SetAlpha(a); }, 0.5f,
-        1)
+        rootImage, [this] { return rootImage->alpha(); }, [this](float a) { rootImage->SetAlpha(a); }, 0.5f, 1)
         .OnComplete([this] { scene.DestroyImmediate(caption); });
     X::FadeAll(*root, 0, 1);
     EXPECT_EQ(ActiveTweens(), 3u); // root's image, label's image and text

@@ -28,8 +28,7 @@ TEST(QlStringExtensions, AddSpacesToSentence) {
 
 TEST(QlStringExtensions, ToCapitalize) {
     const Case cases[] = {
-        {"a", "A"},   {"hello world", "Hello world"}, {"Already", "Already"}, {"1st", "1st"}, {"", ""},
-        {nullptr, ""}};
+        {"a", "A"}, {"hello world", "Hello world"}, {"Already", "Already"}, {"1st", "1st"}, {"", ""}, {nullptr, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(S::ToCapitalize(c.in), c.out) << (c.in ? c.in : "null");
 }
