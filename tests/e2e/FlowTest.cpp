@@ -21,11 +21,11 @@ protected:
     RunResult RunScene(const std::string& scene, const std::string& script, std::vector<std::string> extra = {},
                        std::function<void(int)> whileRunning = {}) {
         WriteFile(scriptPath(), script);
-        RunSpec spec;
-        spec.args = {"--headless", "--data-dir", dataDir(), "--scene", scene, "--script", scriptPath()};
-        spec.args.insert(spec.args.end(), extra.begin(), extra.end());
-        spec.whileRunning = std::move(whileRunning);
-        return RunBinary(spec);
+        RunSpec launch;
+        launch.args = {"--headless", "--data-dir", dataDir(), "--scene", scene, "--script", scriptPath()};
+        launch.args.insert(launch.args.end(), extra.begin(), extra.end());
+        launch.whileRunning = std::move(whileRunning);
+        return RunBinary(launch);
     }
     RunResult RunMain(const std::string& script, std::vector<std::string> extra = {},
                       std::function<void(int)> whileRunning = {}) {

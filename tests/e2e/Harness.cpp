@@ -29,7 +29,7 @@ std::vector<Json> RunResult::Lines() const {
     return lines;
 }
 
-RunResult RunBinary(const RunSpec& spec) {
+RunResult RunBinary(const RunSpec& launch) {
     RunResult r;
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -39,7 +39,7 @@ RunResult RunBinary(const RunSpec& spec) {
 
     // Everything the child needs is built before fork.
     std::vector<std::string> argStore{TH_BINARY};
-    argStore.insert(argStore.end(), spec.args.begin(), spec.args.end());
+    argStore.insert(argStore.end(), launch.args.begin(), launch.args.end());
     std::vector<char*> argv;
     for (auto& a : argStore)
         argv.push_back(a.data());
@@ -48,11 +48,11 @@ RunResult RunBinary(const RunSpec& spec) {
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto& [k, v] : spec.env)
+        for (const auto& [k, v] : launch.env)
             replaced = replaced || entry.starts_with(k + "=");
         if (!replaced) envStore.push_back(entry);
     }
-    for (const auto& [k, v] : spec.env)
+    for (const auto& [k, v] : launch.env)
         envStore.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& e : envStore)
@@ -80,9 +80,9 @@ RunResult RunBinary(const RunSpec& spec) {
     }
 
     std::thread helper;
-    if (spec.whileRunning) helper = std::thread(spec.whileRunning, static_cast<int>(pid));
+    if (launch.whileRunning) helper = std::thread(launch.whileRunning, static_cast<int>(pid));
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(spec.timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(launch.timeoutSeconds);
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
@@ -142,10 +142,10 @@ void E2eTest::WriteFile(const std::filesystem::path& file, const std::string& te
 
 RunResult E2eTest::Run(const std::string& script, std::vector<std::string> extraArgs, const std::string& scene) {
     WriteFile(scriptPath(), script);
-    RunSpec spec;
-    spec.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath(scene), "--script", scriptPath()};
-    spec.args.insert(spec.args.end(), extraArgs.begin(), extraArgs.end());
-    return RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath(scene), "--script", scriptPath()};
+    launch.args.insert(launch.args.end(), extraArgs.begin(), extraArgs.end());
+    return RunBinary(launch);
 }
 
 Json E2eTest::RunOne(const std::string& script, std::vector<std::string> extraArgs) {

@@ -36,7 +36,7 @@ struct RunSpec {
     std::function<void(int pid)> whileRunning;
 };
 
-RunResult RunBinary(const RunSpec& spec);
+RunResult RunBinary(const RunSpec& launch);
 
 // A test scene under tests/e2e/scenes.
 std::string ScenePath(const std::string& name);

@@ -29,9 +29,9 @@ TEST_F(Options, SizeSeedAndReachabilityReachTheEngine) {
 }
 
 TEST_F(Options, FramesLimitRunsThatManyFramesThenQuits) {
-    RunSpec spec;
-    spec.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath("Probe.json"), "--frames", "12"};
-    const RunResult r = RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath("Probe.json"), "--frames", "12"};
+    const RunResult r = RunBinary(launch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
     const Json prefs = Run("prefs\n").Lines().at(0);
@@ -41,10 +41,10 @@ TEST_F(Options, FramesLimitRunsThatManyFramesThenQuits) {
 
 TEST_F(Options, ASignalClosesTheAppWithItsQuitHandlers) {
     // No script and no limit: it runs until told to stop.
-    RunSpec spec;
-    spec.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath("Probe.json")};
+    RunSpec launch;
+    launch.args = {"--headless", "--data-dir", dataDir(), "--scene", ScenePath("Probe.json")};
     const std::filesystem::path db = std::filesystem::path(dataDir()) / "prefs.db";
-    spec.whileRunning = [db](int pid) {
+    launch.whileRunning = [db](int pid) {
         // The store exists once start-up (and the signal handlers) are done.
         for (int i = 0; i < 2000 && !std::filesystem::exists(db); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -54,7 +54,7 @@ TEST_F(Options, ASignalClosesTheAppWithItsQuitHandlers) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         kill(pid, SIGTERM);
     };
-    const RunResult r = RunBinary(spec);
+    const RunResult r = RunBinary(launch);
     EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
     const Json prefs = Run("prefs\n").Lines().at(0);
     EXPECT_EQ(prefs["InputProbe.quits"], 1);
@@ -66,19 +66,19 @@ TEST_F(Options, AssetsRootGivesTheDefaultScene) {
     WriteFile(assets / "scenes" / "Main.json",
               R"({ "objects": [ { "name": "Home", "components": [ { "type": "InputProbe" } ] } ] })");
     WriteFile(scriptPath(), "frames 1\ndump Home\n");
-    RunSpec spec;
-    spec.args = {"--headless", "--assets", assets.string(), "--data-dir", dataDir(), "--script", scriptPath()};
-    const RunResult r = RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--headless", "--assets", assets.string(), "--data-dir", dataDir(), "--script", scriptPath()};
+    const RunResult r = RunBinary(launch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(FieldsOf(r.Lines().at(0))["frames"], 1);
 }
 
 TEST_F(Options, TheDataFolderDefaultsToTheUsersOne) {
     WriteFile(scriptPath(), "call Probe InputProbe.Mark\n");
-    RunSpec spec;
-    spec.args = {"--headless", "--scene", ScenePath("Probe.json"), "--script", scriptPath()};
-    spec.env = {{"XDG_DATA_HOME", (dir() / "xdg").string()}};
-    const RunResult r = RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--headless", "--scene", ScenePath("Probe.json"), "--script", scriptPath()};
+    launch.env = {{"XDG_DATA_HOME", (dir() / "xdg").string()}};
+    const RunResult r = RunBinary(launch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir() / "xdg" / "timberholm" / "prefs.db"));
 }
@@ -113,9 +113,9 @@ TEST_F(Options, Refusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        RunSpec spec;
-        spec.args = c.args;
-        const RunResult r = RunBinary(spec);
+        RunSpec launch;
+        launch.args = c.args;
+        const RunResult r = RunBinary(launch);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_EQ(r.out, "");
@@ -123,9 +123,9 @@ TEST_F(Options, Refusals) {
 }
 
 TEST_F(Options, HelpGoesToStdout) {
-    RunSpec spec;
-    spec.args = {"--help"};
-    const RunResult r = RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--help"};
+    const RunResult r = RunBinary(launch);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.out, HasSubstr("--headless"));
     EXPECT_THAT(r.out, HasSubstr("--script FILE"));

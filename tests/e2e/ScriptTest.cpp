@@ -352,9 +352,9 @@ TEST_F(Script, EveryCommandInOneScriptOnTheMainScene) {
                                 "frames 1\n"
                                 "dump Game\n"
                                 "quit\n");
-    RunSpec spec;
-    spec.args = {"--headless", "--data-dir", dataDir(), "--scene", main, "--script", scriptPath()};
-    const RunResult r = RunBinary(spec);
+    RunSpec launch;
+    launch.args = {"--headless", "--data-dir", dataDir(), "--scene", main, "--script", scriptPath()};
+    const RunResult r = RunBinary(launch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<Json> lines = r.Lines();
     ASSERT_EQ(lines.size(), 4u) << r.out;
@@ -365,7 +365,7 @@ TEST_F(Script, EveryCommandInOneScriptOnTheMainScene) {
     EXPECT_EQ(PngSize(shot), std::make_pair(1248, 2688));
 
     WriteFile(scriptPath(), "frames 1\ncrash\nquit\n");
-    EXPECT_EQ(RunBinary(spec).exitCode, 86);
+    EXPECT_EQ(RunBinary(launch).exitCode, 86);
 }
 
 TEST_F(Script, AMalformedLineFailsBeforeAnythingRuns) {
