@@ -1,5 +1,6 @@
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace th {
@@ -17,7 +18,9 @@ float Random::Value() {
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-    return minInclusive + (maxInclusive - minInclusive) * Value();
+    const float v = minInclusive + (maxInclusive - minInclusive) * Value();
+    // Rounding may step just past a bound; the range includes both, no more.
+    return std::clamp(v, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
 glm::vec3 Random::InsideUnitSphere() {

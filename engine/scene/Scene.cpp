@@ -216,7 +216,10 @@ template <void (Component::*Call)()> void Scene::DispatchFrameCall(std::uint8_t 
     for (std::size_t i = 0; i < n; ++i) {
         if (!(frameCalls_[i] & call)) continue;
         Component* c = components_[i];
-        if (c && c->started_ && Runs(c)) (c->*Call)();
+        if (c && c->started_ && Runs(c)) {
+            (c->*Call)();
+            if (quitting_) return; // the game quit: nobody else gets this frame
+        }
     }
 }
 
@@ -279,6 +282,8 @@ void Scene::RunStarts() {
 }
 
 void Scene::Frame(float realDelta) {
+    if (quitting_) return;
+    ++busy_;
     Time::BeginFrame(realDelta);
     EachSystem(systems_, [&](SceneSystem& s) { s.BeginFrame(); });
     RunStarts();
@@ -288,7 +293,7 @@ void Scene::Frame(float realDelta) {
     int steps = 0;
     // Rounding may leave the accumulator a hair short of a whole step.
     constexpr float kSlack = 1e-6f;
-    while (fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
+    while (!quitting_ && fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
         Time::SetInFixedStep(true);
         DispatchFrameCall<&Component::FixedUpdate>(Component::kFixedUpdate);
         EachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(); });
@@ -304,19 +309,24 @@ void Scene::Frame(float realDelta) {
         if (fixedAccumulator_ + kSlack >= step) fixedAccumulator_ = 0;
     }
 
-    RunStarts();
-    DispatchFrameCall<&Component::Update>(Component::kUpdate);
-    routines_.Step();
-    EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
-    DispatchFrameCall<&Component::LateUpdate>(Component::kLateUpdate);
-    EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
+    // A quit during the frame ends it: the phases after it do not run.
+    if (!quitting_) {
+        RunStarts();
+        DispatchFrameCall<&Component::Update>(Component::kUpdate);
+    }
+    if (!quitting_) routines_.Step();
+    if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
+    if (!quitting_) DispatchFrameCall<&Component::LateUpdate>(Component::kLateUpdate);
+    if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
     ProcessDestroyQueue();
     if (componentsDirty_) CompactComponents();
     EachSystem(systems_, [&](SceneSystem& s) { s.EndFrame(); });
     Time::EndFrame();
+    LeaveBusy();
 }
 
 void Scene::Dispatch(LifecycleDispatch kind) {
+    ++busy_;
     EachSystem(systems_, [&](SceneSystem& s) { s.BeginDispatch(kind); });
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -335,6 +345,7 @@ void Scene::Dispatch(LifecycleDispatch kind) {
         }
     }
     EachSystem(systems_, [&](SceneSystem& s) { s.EndDispatch(kind); });
+    LeaveBusy();
 }
 
 void Scene::Pause(bool paused) {
@@ -346,6 +357,19 @@ void Scene::Quit() {
     if (quitting_) return;
     quitting_ = true;
     Dispatch(LifecycleDispatch::Quit);
+    // Asked from inside a frame or a dispatch, the caller is still running:
+    // everything goes once the scene is idle again.
+    if (busy_ > 0) {
+        destroyWhenIdle_ = true;
+        return;
+    }
+    DestroyAll();
+    routines_.StopEverything();
+}
+
+void Scene::LeaveBusy() {
+    if (--busy_ > 0 || !destroyWhenIdle_) return;
+    destroyWhenIdle_ = false;
     DestroyAll();
     routines_.StopEverything();
 }

@@ -63,7 +63,9 @@ public:
     // Runs one frame of `realDelta` seconds.
     void Frame(float realDelta);
     void Pause(bool paused);
-    // Quit handlers run, then every object is destroyed with the quitting flag up.
+    // Quit handlers run, then every object is destroyed with the quitting flag
+    // up. Called from inside a frame or a dispatch (a component quitting the
+    // game), the rest of that frame is skipped and the objects go when it ends.
     void Quit();
     bool isQuitting() const { return quitting_; }
     bool isPaused() const { return paused_; }
@@ -111,6 +113,7 @@ private:
     void ProcessDestroyQueue();
     void CompactComponents();
     void Dispatch(LifecycleDispatch kind);
+    void LeaveBusy();
     template <void (Component::*Call)()> void DispatchFrameCall(std::uint8_t call);
     static bool Live(const Component* c) { return c && !c->destroying_; }
     static bool Runs(const Component* c) {
@@ -130,6 +133,8 @@ private:
     int deferAwake_ = 0;
     bool componentsDirty_ = false;
     bool quitting_ = false;
+    int busy_ = 0;                 // inside Frame or a dispatch
+    bool destroyWhenIdle_ = false; // Quit came from inside; destroy when busy_ drops to 0
     bool paused_ = false;
 };
 

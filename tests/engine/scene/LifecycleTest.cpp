@@ -201,6 +201,51 @@ TEST_F(Lifecycle, QuitRunsQuitHandlersThenDestroysEverythingWhileQuitting) {
     EXPECT_EQ(journal.Of("NeverActive"), Lines{}) << "a component that never woke has nothing to tear down";
 }
 
+// A component quitting the game from its own frame call keeps running to the
+// end of that call; the rest of the frame is skipped and everything goes when
+// the frame ends.
+TEST_F(Lifecycle, QuitFromInsideAFrameEndsTheFrameThenDestroysEverything) {
+    Recorder* quitter = Make("Quitter");
+    Make("Later");
+    scene.Frame(kFrame);
+    bool stillHere = false;
+    quitter->onUpdate = [&](Recorder& self) {
+        self.scene().Quit();
+        self.Note("AfterQuit"); // touches the component after the quit: it must still exist
+        stillHere = true;
+    };
+    journal.Clear();
+    scene.Frame(kFrame);
+    EXPECT_TRUE(stillHere);
+    EXPECT_EQ(journal.Only({"Update", "LateUpdate", "AfterQuit"}), (Lines{"Quitter.Update", "Quitter.AfterQuit"}))
+        << "frame calls after the quit still ran";
+    EXPECT_EQ(journal.Only({"Quit"}), (Lines{"Quitter.Quit", "Later.Quit"}));
+    EXPECT_EQ(journal.Count("Quitter.OnDestroy(quitting)"), 1u);
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+    scene.Frame(kFrame); // a frame after the quit does nothing
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+// Quitting from a pause handler (the dispatch still walks the components)
+// waits for the dispatch to finish.
+TEST_F(Lifecycle, QuitFromAPauseHandlerWaitsForTheDispatch) {
+    Make("First");
+    Recorder* second = Make("Second");
+    Make("Third");
+    scene.Frame(kFrame);
+    (void)second;
+    journal.Clear();
+    struct Quitter : Component {
+        void OnApplicationPause(bool paused) override {
+            if (paused) scene().Quit();
+        }
+    };
+    second->object().AddComponent<Quitter>();
+    scene.Pause(true);
+    EXPECT_EQ(journal.Count("Third.Pause(true)"), 1u) << "the pause dispatch was cut short";
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
 // Records the scene's system hooks into the same journal, to check where they
 // fall among the component calls.
 class RecordingSystem : public SceneSystem {
