@@ -67,8 +67,9 @@ bool Prepare() {
     return true;
 }
 
-// Opens `file` (or memory) and checks it; false leaves nothing open.
-bool OpenAt(const std::string& file, std::string& problem) {
+// Opens `file` (or memory) and checks it; false leaves nothing open. `inUse`
+// tells a store another process holds locked from a damaged one.
+bool OpenAt(const std::string& file, std::string& problem, bool* inUse = nullptr) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(file.empty() ? ":memory:" : file.c_str(), &g_store.db, flags, nullptr) != SQLITE_OK) {
         problem = g_store.db ? sqlite3_errmsg(g_store.db) : "cannot open";
@@ -114,7 +115,11 @@ bool OpenAt(const std::string& file, std::string& problem) {
         }
     }
     if (ok) ok = Prepare();
-    if (!ok) Finalize();
+    if (!ok) {
+        const int code = g_store.db ? (sqlite3_extended_errcode(g_store.db) & 0xFF) : SQLITE_OK;
+        if (inUse) *inUse = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        Finalize();
+    }
     return ok;
 }
 
@@ -184,9 +189,18 @@ bool Prefs::Open(const std::string& dataDir) {
     }
     const std::string file = (fs::path(dataDir) / "prefs.db").string();
     std::string problem;
-    if (OpenAt(file, problem)) {
+    bool inUse = false;
+    if (OpenAt(file, problem, &inUse)) {
         g_store.file = file;
         return true;
+    }
+    if (inUse) {
+        // Another copy of the game holds it: it is not damaged, so it stays
+        // where it is, and this run keeps its values to itself.
+        Log::Error("Stored preferences: " + file + " is in use by another process (" + problem +
+                   "); values last for this run only");
+        EnsureOpen();
+        return false;
     }
     // Keep the damaged store for inspection; never delete what the player saved.
     // Renaming replaces an existing target, so an earlier copy kept aside in

@@ -349,5 +349,31 @@ TEST_F(PrefsFileTest, AnUnwritableDataFolderFallsBackToThisRunOnly) {
     EXPECT_EQ(ReadFile(notAFolder), "I am a file");
 }
 
+// A store another copy of the game holds locked is not damaged: it is left
+// where it is, untouched, and this run keeps its values to itself.
+TEST_F(PrefsFileTest, AStoreLockedByAnotherProcessIsLeftInPlace) {
+    ASSERT_TRUE(Prefs::Open(dir_));
+    Prefs::SetInt("LEVEL1", 4);
+    Prefs::Close();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbFile().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        LogCapture log;
+        EXPECT_FALSE(Prefs::Open(dir_));
+        EXPECT_TRUE(log.Contains("in use by another process", LogLevel::Error));
+        EXPECT_TRUE(AsideFiles().empty()) << "a locked store was taken for a damaged one";
+        Prefs::SetInt("LEVEL1", 9); // this run only
+    }
+    Prefs::Close();
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(Prefs::Open(dir_));
+    EXPECT_EQ(Prefs::GetInt("LEVEL1"), 4);
+}
+
 } // namespace
 } // namespace th
