@@ -179,6 +179,14 @@ struct Batch {
     std::uint32_t instanceCount;
 };
 
+// Filtering and edge handling of the texture bound to GL_TEXTURE_2D.
+void SetSampling(GLint filter, GLint wrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
 // A colour (and optional depth) target of a given size.
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -212,10 +220,7 @@ struct Target {
                 glGenTextures(1, &color);
                 glBindTexture(GL_TEXTURE_2D, color);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+                SetSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
             }
         } else {
@@ -235,10 +240,7 @@ struct Target {
             glGenTextures(1, &depth);
             glBindTexture(GL_TEXTURE_2D, depth);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            SetSampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
         }
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -482,12 +484,8 @@ struct Gpu {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->pixels32().data());
-        const GLint filter = t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR;
-        const GLint wrap = t->wrap == th::Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        SetSampling(t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR,
+                    t->wrap == th::Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
         t->uploadedRevision = t->revision();
         ++stats.textureUploads;
         return t->glName;
@@ -673,6 +671,16 @@ void BindInstances(GLuint vbo, std::uint32_t firstInstance) {
         glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                               reinterpret_cast<void*>(base + static_cast<std::size_t>(c) * sizeof(glm::vec4)));
     }
+}
+
+// One batch's instances of its submesh, as one draw call.
+void DrawInstanced(const Batch& b, GLuint instanceVbo) {
+    const Mesh::Submesh sm = b.mesh->GetSubmesh(b.submesh);
+    glBindVertexArray(b.mesh->glVao);
+    BindInstances(instanceVbo, b.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<std::size_t>(sm.firstIndex) * 4),
+                            static_cast<GLsizei>(b.instanceCount));
 }
 
 bool SameBatch(const Batch& b, const DrawItem& it) {
@@ -902,12 +910,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         for (std::size_t i = 0; i < firstBlended; ++i) {
             const Batch& b = m.batches[i];
             if (!b.castShadows) continue;
-            const Mesh::Submesh sm = b.mesh->GetSubmesh(b.submesh);
-            glBindVertexArray(b.mesh->glVao);
-            BindInstances(m.instanceVbo, b.firstInstance);
-            glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(static_cast<std::size_t>(sm.firstIndex) * 4),
-                                    static_cast<GLsizei>(b.instanceCount));
+            DrawInstanced(b, m.instanceVbo);
             ++stats_.shadowDrawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -966,12 +969,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         glUniform1f(p.shadowOn, fu.shadowOn && b.receiveShadows ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, Gpu::Texture(m, mat.texture.Get(), stats_));
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
-        const Mesh::Submesh sm = b.mesh->GetSubmesh(b.submesh);
-        glBindVertexArray(b.mesh->glVao);
-        BindInstances(m.instanceVbo, b.firstInstance);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<std::size_t>(sm.firstIndex) * 4),
-                                static_cast<GLsizei>(b.instanceCount));
+        DrawInstanced(b, m.instanceVbo);
         ++stats_.sceneDrawCalls;
     };
 
