@@ -38,6 +38,24 @@ glm::vec4 SpriteUv(const Sprite* s) {
     if (r.z <= 0 || r.w <= 0) r = {0, 0, w, h};
     return {r.x / w, r.y / h, (r.x + r.z) / w, (r.y + r.w) / h};
 }
+
+// Whether the sprite has nine-slice borders to keep.
+bool HasBorder(const Sprite* s) {
+    return s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
+}
+
+// The part of `r` a linear fill of `amount` covers, grown from `origin`.
+UiRect LinearFillPart(const UiRect& r, Image::FillMethod method, int origin, float amount) {
+    UiRect part = r;
+    if (method == Image::FillMethod::Horizontal) {
+        part.width = r.width * amount;
+        if (origin == 1) part.x = r.x + r.width - part.width;
+    } else {
+        part.height = r.height * amount;
+        if (origin == 1) part.y = r.y + r.height - part.height;
+    }
+    return part;
+}
 } // namespace
 
 void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
@@ -64,25 +82,16 @@ void Image::Populate(UiDrawContext& ctx, const UiRect& rect) {
         Simple(ctx.mesh, r, c, uv);
         break;
     case Type::Sliced:
-        if (s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0)) {
+        if (HasBorder(s)) {
             Sliced(ctx.mesh, r, c, *s);
         } else {
             Simple(ctx.mesh, r, c, uv);
         }
         break;
     case Type::Filled: {
-        const bool bordered =
-            s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
-        if (bordered && fillMethod != FillMethod::Radial360) {
+        if (HasBorder(s) && fillMethod != FillMethod::Radial360) {
             if (fillAmount_ <= 0) break;
-            UiRect keep = r;
-            if (fillMethod == FillMethod::Horizontal) {
-                keep.width = r.width * fillAmount_;
-                if (fillOrigin == 1) keep.x = r.x + r.width - keep.width;
-            } else {
-                keep.height = r.height * fillAmount_;
-                if (fillOrigin == 1) keep.y = r.y + r.height - keep.height;
-            }
+            const UiRect keep = LinearFillPart(r, fillMethod, fillOrigin, fillAmount_);
             Sliced(ctx.mesh, r, c, *s, &keep);
         } else {
             Filled(ctx.mesh, r, c, uv);
@@ -142,14 +151,7 @@ void Image::Filled(UiMesh& m, const UiRect& r, Color32 c, glm::vec4 uv) {
         return glm::vec2(uv.x + (uv.z - uv.x) * tx, uv.y + (uv.w - uv.y) * ty);
     };
     if (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical) {
-        UiRect part = r;
-        if (fillMethod == FillMethod::Horizontal) {
-            part.width = r.width * f;
-            if (fillOrigin == 1) part.x = r.x + r.width - part.width;
-        } else {
-            part.height = r.height * f;
-            if (fillOrigin == 1) part.y = r.y + r.height - part.height;
-        }
+        const UiRect part = LinearFillPart(r, fillMethod, fillOrigin, f);
         const glm::vec2 lo = uvAt(part.min()), hi = uvAt(part.max());
         m.Rect(part, {lo.x, lo.y, hi.x, hi.y}, c);
         return;
