@@ -208,17 +208,23 @@ void Text::Rebuild(const UiRect& rect, float pixelScale) {
     }
     bounds_ = fill_.empty() ? UiRect{rect.center().x, rect.center().y, 0, 0} : UiRect::FromMinMax(lo, hi);
 
-    key_.revision = revision_;
-    key_.font = &f;
-    key_.fontSize = fontSize;
-    key_.minSize = minSize;
-    key_.lineSpacing = lineSpacing;
-    key_.outlineSize = outlineSize;
-    key_.rect = rect;
-    key_.bake = Font::BakeSizeFor(fontSize * pixelScale);
-    key_.alignment = alignment;
-    key_.wrap = wrap;
-    key_.bestFit = bestFit;
+    key_ = LayoutKey(rect, pixelScale);
+}
+
+Text::Key Text::LayoutKey(const UiRect& rect, float pixelScale) const {
+    Key k;
+    k.revision = revision_;
+    k.font = &face();
+    k.fontSize = fontSize;
+    k.minSize = minSize;
+    k.lineSpacing = lineSpacing;
+    k.outlineSize = outlineSize;
+    k.rect = rect;
+    k.bake = Font::BakeSizeFor(fontSize * pixelScale);
+    k.alignment = alignment;
+    k.wrap = wrap;
+    k.bestFit = bestFit;
+    return k;
 }
 
 void Text::Emit(UiMesh& m, const std::vector<Quad>& quads, glm::vec2 offset, Color32 color) {
@@ -233,19 +239,7 @@ void Text::Emit(UiMesh& m, const std::vector<Quad>& quads, glm::vec2 offset, Col
 }
 
 void Text::Populate(UiDrawContext& ctx, const UiRect& rect) {
-    Key want = key_;
-    want.revision = revision_;
-    want.font = &face();
-    want.fontSize = fontSize;
-    want.minSize = minSize;
-    want.lineSpacing = lineSpacing;
-    want.outlineSize = outlineSize;
-    want.rect = rect;
-    want.bake = Font::BakeSizeFor(fontSize * ctx.pixelScale);
-    want.alignment = alignment;
-    want.wrap = wrap;
-    want.bestFit = bestFit;
-    if (!(want == key_)) Rebuild(rect, ctx.pixelScale);
+    if (!(LayoutKey(rect, ctx.pixelScale) == key_)) Rebuild(rect, ctx.pixelScale);
     if (fill_.empty()) return;
     const std::vector<Quad>& body = outline_.empty() ? fill_ : outline_;
     if (shadowColor.a > 0) Emit(ctx.mesh, body, shadowOffset, VertexColor(shadowColor, ctx.alpha * color_.a));

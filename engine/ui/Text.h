@@ -79,6 +79,8 @@ private:
         bool wrap = false, bestFit = false;
         bool operator==(const Key&) const;
     } key_;
+    // What the layout depends on, as it stands now.
+    Key LayoutKey(const UiRect& rect, float pixelScale) const;
     std::uint64_t decodedRevision_ = 0;
 };
 
