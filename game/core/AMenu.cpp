@@ -1,6 +1,8 @@
 #include "game/core/AMenu.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "game/services/QLManager.h"
 
 namespace th {
 
@@ -13,6 +15,19 @@ void AMenu::Display() {
 }
 void AMenu::Hide() {
     object().SetActive(false);
+}
+
+void AMenu::SetStateThroughInterstitial(Game::States state, std::string_view noAdsError) {
+    auto next = [state] {
+        if (Game* g = GAME.Get()) g->SetState(state);
+    };
+    AdsManager* ads = QLMANAGER ? QLMANAGER->adsManager() : nullptr;
+    if (!ads) {
+        Log::Error(noAdsError);
+        next();
+        return;
+    }
+    ads->ShowInterstitial(next, -1.0f, false);
 }
 
 TH_REGISTER_TYPE(AMenu, QLBehaviour)

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/core/Game.h"
 #include "game/core/QLBehaviour.h"
 
 namespace th {
@@ -11,6 +12,11 @@ public:
     virtual void Hide();
 
     static void Reflect(Fields<AMenu>& f);
+
+protected:
+    // Moves the game to `state` once the interstitial gate lets it through;
+    // without an ads manager, logs `noAdsError` and moves at once.
+    void SetStateThroughInterstitial(Game::States state, std::string_view noAdsError);
 };
 
 } // namespace th

@@ -23,16 +23,8 @@ void MenuHome::OnDestroy() {
 }
 
 void MenuHome::OnPlay() {
-    auto play = [] {
-        if (Game* g = GAME.Get()) g->SetState(Game::States::Playing);
-    };
-    AdsManager* ads = QLMANAGER ? QLMANAGER->adsManager() : nullptr;
-    if (!ads) {
-        Log::Error("MenuHome: no ads manager; playing without the interstitial gate");
-        play();
-        return;
-    }
-    ads->ShowInterstitial(play, -1.0f, false);
+    SetStateThroughInterstitial(Game::States::Playing,
+                                "MenuHome: no ads manager; playing without the interstitial gate");
 }
 
 void MenuHome::OnSetting() {

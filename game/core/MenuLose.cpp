@@ -1,9 +1,6 @@
 #include "game/core/MenuLose.h"
 
-#include "engine/core/Log.h"
 #include "engine/ui/Selectable.h"
-#include "game/core/Game.h"
-#include "game/services/QLManager.h"
 
 namespace th {
 
@@ -21,16 +18,8 @@ void MenuLose::OnDestroy() {
 }
 
 void MenuLose::OnRetry() {
-    auto home = [] {
-        if (Game* g = GAME.Get()) g->SetState(Game::States::Home);
-    };
-    AdsManager* ads = QLMANAGER ? QLMANAGER->adsManager() : nullptr;
-    if (!ads) {
-        Log::Error("MenuLose: no ads manager; going home without the interstitial gate");
-        home();
-        return;
-    }
-    ads->ShowInterstitial(home, -1.0f, false);
+    SetStateThroughInterstitial(Game::States::Home,
+                                "MenuLose: no ads manager; going home without the interstitial gate");
 }
 
 TH_REGISTER_TYPE(MenuLose, AMenu)
