@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
 #include "support/CountingAllocator.h"
 #include "tests/game/GameFixture.h"
@@ -70,6 +72,30 @@ TEST_F(GameTest, APlayIsLostAndRetried) {
     lose->bRetry->onClick.Invoke();
     EXPECT_EQ(game->state(), States::Home);
     EXPECT_EQ(Shown(), "1000");
+}
+
+TEST_F(GameTest, WithoutAnAdsManagerEveryScreenStillMovesOnAndSaysWhy) {
+    Start();
+    DestroyImmediate(ads);
+    Frame();
+    LogCapture log;
+    home->bPlay->onClick.Invoke();
+    EXPECT_EQ(game->state(), States::Playing);
+    EXPECT_TRUE(log.Contains("MenuHome: no ads manager; playing without the interstitial gate", LogLevel::Error));
+
+    game->Lose();
+    Frame();
+    lose->bRetry->onClick.Invoke();
+    EXPECT_EQ(game->state(), States::Home);
+    EXPECT_TRUE(log.Contains("MenuLose: no ads manager; going home without the interstitial gate", LogLevel::Error));
+
+    game->SetState(States::Playing);
+    game->Win();
+    Frame();
+    win->bNext->onClick.Invoke();
+    EXPECT_EQ(game->state(), States::Home);
+    EXPECT_TRUE(log.Contains("MenuWin: no ads manager; going home without the interstitial gate", LogLevel::Error));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
 }
 
 TEST_F(GameTest, TheEventRunsBeforeTheScreensSwitchAndNoneChangesNothingElse) {
