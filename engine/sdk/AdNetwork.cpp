@@ -1,6 +1,7 @@
 #include "engine/sdk/AdNetwork.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Time.h"
 
@@ -102,20 +103,24 @@ void StandInAdNetwork::Pump() {
         if (listener_) listener_->OnAdDisplayFailed(s.format, Info(s.format, s.adUnitId));
     }
     if (!showing_.has) return;
-    const Slot shown = showing_;
-    const AdInfo info = Info(shown.format, shown.adUnitId);
+    // The frames in between only wait: the ad's details (strings) are built
+    // when there is something to report.
     if (!displayedSent_) {
         // The display is reported on the frame after Show, as a real SDK does.
         displayedSent_ = true;
         if (listener_) {
-            listener_->OnAdDisplayed(shown.format, info);
-            listener_->OnAdRevenuePaid(shown.format, info);
+            const AdFormat format = showing_.format;
+            const AdInfo info = Info(format, showing_.adUnitId);
+            listener_->OnAdDisplayed(format, info);
+            listener_->OnAdRevenuePaid(format, info);
         }
         return;
     }
-    if (now < shown.at) return;
+    if (now < showing_.at) return;
+    const Slot shown = std::move(showing_);
     showing_ = {};
     if (listener_) {
+        const AdInfo info = Info(shown.format, shown.adUnitId);
         if (shown.format == AdFormat::Rewarded && settings_.rewardEarned) listener_->OnRewardReceived(info);
         listener_->OnAdHidden(shown.format, info);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
+#include "support/CountingAllocator.h"
 #include "tests/game/GameFixture.h"
 
 namespace th {
@@ -72,6 +73,31 @@ TEST_F(ServicesTest, TheFirstInterstitialRequestNeverShowsOne) {
     Seconds(3);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(Prefs::GetInt("INTERSTITIALS_NB1"), 1);
+}
+
+TEST_F(ServicesTest, FramesWhileAnInterstitialShowsAllocateNothing) {
+    // A unit name past any short-string buffer, as real ones are.
+    const std::string unit = "interstitial-unit-0123456789abcdef";
+    config->AndroidInterstitial = unit;
+    config->InterstitialInterval = 0;
+    AddServices();
+    ads->InitializeInterstitialAds();
+    Seconds(1);
+    ads->ShowInterstitial({}, -1, false); // arms the gate
+    int runs = 0;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { ++runs; }, -1, false));
+    Frames(3); // shown and reported
+    ASSERT_TRUE(ads->interstitialVisible());
+    {
+        test::AllocationCounter allocations;
+        Frames(30);
+        EXPECT_EQ(allocations.count(), 0u) << "the ads pump while an interstitial is up";
+    }
+    EXPECT_TRUE(ads->interstitialVisible());
+    EXPECT_EQ(runs, 0);
+    Seconds(3);
+    EXPECT_FALSE(ads->interstitialVisible());
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ServicesTest, TheIntervalHoldsBackUnforcedInterstitials) {
