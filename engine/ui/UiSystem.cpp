@@ -84,12 +84,13 @@ void Walk(SceneObject& o, Canvas& unit, const RectTransform* parentRt, const glm
         if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
             st.alpha *= g->alpha;
             st.blocksRaycasts = st.blocksRaycasts && g->blocksRaycasts;
-        } else if (rt && dynamic_cast<RectMask*>(comp) && !unit.isScreenSpace()) {
-            // World-space canvases draw in 3D; pixel clips do not apply.
         } else if (rt && dynamic_cast<RectMask*>(comp)) {
-            const UiRect b = Bounds(matrix(), rt->rect());
-            st.clip = st.clipped ? st.clip.Intersect(b) : b;
-            st.clipped = true;
+            // World-space canvases draw in 3D; pixel clips do not apply.
+            if (unit.isScreenSpace()) {
+                const UiRect b = Bounds(matrix(), rt->rect());
+                st.clip = st.clipped ? st.clip.Intersect(b) : b;
+                st.clipped = true;
+            }
         } else if (auto* s = dynamic_cast<Selectable*>(comp); s && rt && s->visualScale() != 1.0f) {
             // Shrink this subtree about the widget's centre (after any outer press).
             const float k = s->visualScale();
