@@ -197,13 +197,16 @@ void Window::HandleEvent(const SDL_Event& e) {
     auto fingerToScreen = [](float x, float y) {
         return glm::vec2{x * Screen::width(), (1.0f - y) * Screen::height()};
     };
+    // The quit is asked for once, however many close requests arrive.
+    auto requestQuit = [this] {
+        if (quitRequested_) return;
+        quitRequested_ = true;
+        if (onQuit) onQuit();
+    };
 
     switch (e.type) {
     case SDL_QUIT:
-        if (!quitRequested_) {
-            quitRequested_ = true;
-            if (onQuit) onQuit();
-        }
+        requestQuit();
         break;
     case SDL_APP_WILLENTERBACKGROUND:
         minimized_ = true;
@@ -216,10 +219,7 @@ void Window::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            if (!quitRequested_) {
-                quitRequested_ = true;
-                if (onQuit) onQuit();
-            }
+            requestQuit();
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             focused_ = false;
