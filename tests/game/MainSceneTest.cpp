@@ -10,6 +10,7 @@
 #include "engine/render/GlFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
+#include "support/CountingAllocator.h"
 #include "tests/game/GameFixture.h"
 
 namespace th {
@@ -175,6 +176,30 @@ TEST_F(MainSceneRender, EveryScreenIsDrawnInTheGamesColours) {
     Device::SetReachabilityOverride(false);
     game()->SetState(States::Home);
     Save("th_screen_offline.png");
+    EXPECT_TRUE(Active("QLManager/NoInternetManager/NoInternet"));
+}
+
+TEST_F(MainSceneRender, FramesOfEachScreenAllocateNothingOnceWarm) {
+    ASSERT_TRUE(renderer_->ok());
+    Device::SetReachabilityOverride(true);
+    Load();
+    auto quiet = [&](const char* screen) {
+        Frames(5); // glyphs baked, buffers grown
+        const auto drawn = renderer_->stats().frames;
+        test::AllocationCounter allocations;
+        Frames(10);
+        EXPECT_EQ(allocations.count(), 0u) << screen;
+        EXPECT_EQ(renderer_->stats().frames, drawn + 10) << screen << ": every frame is drawn";
+        EXPECT_GT(renderer_->stats().uiDrawCalls, 0) << screen;
+    };
+    quiet("home");
+    Click("MenuHome/bPlay");
+    quiet("game");
+    game()->Lose();
+    quiet("lose");
+    Click("MenuLose/Panel/bRetry");
+    Device::SetReachabilityOverride(false);
+    quiet("home, offline");
     EXPECT_TRUE(Active("QLManager/NoInternetManager/NoInternet"));
 }
 
