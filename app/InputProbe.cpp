@@ -14,23 +14,7 @@ namespace th {
 
 TH_REGISTER_TYPE(InputProbe, void)
 
-namespace {
-const char* PhaseName(TouchPhase p) {
-    switch (p) {
-    case TouchPhase::Began:
-        return "Began";
-    case TouchPhase::Moved:
-        return "Moved";
-    case TouchPhase::Stationary:
-        return "Stationary";
-    case TouchPhase::Ended:
-        return "Ended";
-    case TouchPhase::Canceled:
-        return "Canceled";
-    }
-    return "";
-}
-} // namespace
+namespace {} // namespace
 
 void InputProbe::Reflect(Fields<InputProbe>& f) {
     f.Field("frames", &InputProbe::frames)
@@ -87,7 +71,7 @@ void InputProbe::Update() {
         else
             ++ended;
         lastFinger = t.fingerId;
-        lastPhase = PhaseName(t.phase);
+        lastPhase = Input::PhaseName(t.phase);
         position = t.position;
         startPosition = t.startPosition;
     }

@@ -209,4 +209,20 @@ const char* Input::KeyName(Key key) {
     return key < Key::Count ? kKeyNames[static_cast<std::size_t>(key)] : "unknown";
 }
 
+const char* Input::PhaseName(TouchPhase phase) {
+    switch (phase) {
+    case TouchPhase::Began:
+        return "Began";
+    case TouchPhase::Moved:
+        return "Moved";
+    case TouchPhase::Stationary:
+        return "Stationary";
+    case TouchPhase::Ended:
+        return "Ended";
+    case TouchPhase::Canceled:
+        return "Canceled";
+    }
+    return "?";
+}
+
 } // namespace th

@@ -103,6 +103,7 @@ public:
 
     static Key KeyFromName(std::string_view name); // "space", "a", "enter", ...
     static const char* KeyName(Key key);
+    static const char* PhaseName(TouchPhase phase); // "Began", "Moved", ...
 };
 
 } // namespace th

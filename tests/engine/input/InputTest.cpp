@@ -43,20 +43,7 @@ struct TouchCase {
 };
 
 const char* PhaseName(std::optional<TouchPhase> p) {
-    if (!p) return "none";
-    switch (*p) {
-    case TouchPhase::Began:
-        return "Began";
-    case TouchPhase::Moved:
-        return "Moved";
-    case TouchPhase::Stationary:
-        return "Stationary";
-    case TouchPhase::Ended:
-        return "Ended";
-    case TouchPhase::Canceled:
-        return "Canceled";
-    }
-    return "?";
+    return p ? Input::PhaseName(*p) : "none";
 }
 
 TEST_F(InputTest, TouchPhasesAcrossFrames) {
