@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -281,6 +282,13 @@ void Prefs::SetInt(std::string_view key, int value) {
     Put(key, Kind::Int, value, 0, {});
 }
 void Prefs::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        // SQLite would keep NaN as NULL, read back as 0: better the last
+        // good value than a made-up one.
+        Log::Error("Stored preferences: " + std::string(key) + " not written: not a finite number (" +
+                   std::to_string(value) + "); the value stored before stays");
+        return;
+    }
     Put(key, Kind::Float, 0, value, {});
 }
 void Prefs::SetString(std::string_view key, std::string_view value) {

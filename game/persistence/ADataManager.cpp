@@ -1,6 +1,8 @@
 #include "game/persistence/ADataManager.h"
 
+#include <cmath>
 #include <ctime>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
@@ -61,19 +63,111 @@ void ADataManager::SetString(std::string_view key, std::string_view value) {
     Prefs::SetString(GetKey(key), value);
 }
 
+namespace {
+
+// Follows where the parser is, so an error thrown halfway (a number no type
+// can hold) can name its JSON path as the record readers do ("at/y", "[1]/x").
+class PathTracker {
+public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            frames_.push_back({false, 0, {}});
+            break;
+        case Json::parse_event_t::array_start:
+            frames_.push_back({true, 0, {}});
+            break;
+        case Json::parse_event_t::key:
+            if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
+            break;
+        case Json::parse_event_t::value:
+            Advance();
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!frames_.empty()) frames_.pop_back();
+            Advance();
+            break;
+        }
+        return true;
+    }
+    std::string Path() const {
+        std::string s;
+        for (const Frame& f : frames_) {
+            if (f.array) {
+                s += "[" + std::to_string(f.index) + "]";
+            } else {
+                if (!s.empty()) s += '/';
+                s += f.key;
+            }
+        }
+        return s.empty() ? std::string("(root)") : s;
+    }
+
+private:
+    void Advance() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    }
+    struct Frame {
+        bool array;
+        std::size_t index;
+        std::string key;
+    };
+    std::vector<Frame> frames_;
+};
+
+// The first non-finite number in `j` (JSON has none: it would be written as
+// null), with its path; false when there is none.
+bool FindNonFinite(const Json& j, std::string& path) {
+    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+    if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            std::string inner;
+            if (FindNonFinite(j[i], inner)) {
+                path = "[" + std::to_string(i) + "]" + (inner.empty() || inner.front() == '[' ? "" : "/") + inner;
+                return true;
+            }
+        }
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            std::string inner;
+            if (FindNonFinite(it.value(), inner)) {
+                path = it.key() + (inner.empty() || inner.front() == '[' ? "" : "/") + inner;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool ADataManager::ReadJson(std::string_view key, std::string_view value, Text& text, Json& out) const {
     text.key = GetKey(key);
     text.stored = Prefs::HasKey(text.key);
     // A present value of another kind reads as empty text, which fails below
     // instead of passing for the default.
     text.text = text.stored ? Prefs::GetString(text.key, "") : std::string(value);
+    PathTracker where;
     try {
-        out = Json::parse(text.text);
-    } catch (const Json::parse_error& e) {
-        Unreadable(text, text.text.empty() ? std::string("no JSON text") : std::string(e.what()));
+        out = Json::parse(text.text, std::ref(where));
+    } catch (const Json::exception& e) {
+        // Any of the library's errors, not only syntax: a number too large
+        // for a double is an out_of_range.
+        Unreadable(text, text.text.empty() ? std::string("no JSON text") : "at " + where.Path() + ": " + e.what());
         return false;
     }
     return true;
+}
+
+void ADataManager::WriteJson(std::string_view key, const Json& j) {
+    std::string path;
+    if (FindNonFinite(j, path)) {
+        Log::Error("Stored value " + GetKey(key) + " not written: not a finite number at " +
+                   (path.empty() ? std::string("(root)") : path) + "; the value stored before stays");
+        return;
+    }
+    SetString(key, j.dump());
 }
 
 namespace {

@@ -14,10 +14,19 @@ namespace th {
 // version ("LEVEL" -> "LEVEL1"); nothing is cached. Records are stored as
 // their JSON text.
 //
-// A stored record that cannot be read is reported to the caller as nullopt,
-// never replaced by the default: the error names the stored key and the
-// problem, and the text is copied aside under "<key>.unreadable-<time>" so a
-// later save over it loses nothing.
+// Unreadable records. GetObject/GetArray give nullopt when the stored text is
+// not JSON, holds a number no type can take, or does not fit T; they never
+// hand back the default in its place. By then the error is logged (naming the
+// stored key, the JSON path and the problem) and the stored text is copied
+// aside under "<key>.unreadable-<time>". What a caller does with nullopt:
+// - it keeps what it holds and applies nothing: the stock keeps its counts,
+//   the character stays where the scene put it, the world loader builds
+//   nothing from that key; the default is never applied in its place;
+// - it logs nothing more (the read did) and deletes nothing;
+// - its next save may write over the key: the unreadable text is kept
+//   aside, so nothing the player had is lost.
+// Writing refuses what could not be read back: a record or float holding a
+// non-finite number is not stored (logged, the previous value stays).
 class ADataManager : public QLBehaviour {
 public:
     explicit ADataManager(std::string p = "", int v = 1) : _version(v), _prefix(std::move(p)) {}
@@ -48,16 +57,21 @@ public:
         if (!ReadJson(key, value, text, j)) return std::nullopt;
         T out{};
         ReadContext ctx("stored value " + text.key);
-        FieldCodec<T>::Read(j, out, ctx);
+        try {
+            FieldCodec<T>::Read(j, out, ctx);
+        } catch (const Json::exception& e) {
+            Unreadable(text, "at " + ctx.PathString() + ": " + e.what());
+            return std::nullopt;
+        }
         if (ctx.errorCount() > 0) {
             Unreadable(text, ctx.messages().front());
             return std::nullopt;
         }
         return out;
     }
-    template <class T> void SetObject(std::string_view key, const T& value) {
-        SetString(key, th::ToJson(value).dump());
-    }
+    // Not written (logged, the stored value stays) when `value` holds a
+    // non-finite number: JSON has none, and it would read back as unreadable.
+    template <class T> void SetObject(std::string_view key, const T& value) { WriteJson(key, th::ToJson(value)); }
     // Callers pass "[]" as the default, so an absent key is an empty array.
     template <class T>
     [[nodiscard]] std::optional<std::vector<T>> GetArray(std::string_view key, std::string_view value) const {
@@ -82,6 +96,7 @@ private:
     bool ReadJson(std::string_view key, std::string_view value, Text& text, Json& out) const;
     // Logs the problem and keeps a stored text aside.
     void Unreadable(const Text& text, const std::string& problem) const;
+    void WriteJson(std::string_view key, const Json& j);
 };
 
 } // namespace th

@@ -1,6 +1,6 @@
 #include "game/persistence/DataManager.h"
 
-#include <algorithm>
+#include <limits>
 
 #include "game/persistence/JSONVector3.h"
 
@@ -18,13 +18,16 @@ int DataManager::GetLevel() const {
 }
 
 int DataManager::NextLevel() {
-    const int level = GetLevel() + 1;
+    // The top of int is the last level, not a wrap to the bottom.
+    const int current = GetLevel();
+    const int level = current == std::numeric_limits<int>::max() ? current : current + 1;
     SetInt(LEVEL, level);
     return level;
 }
 
 int DataManager::PrevLevel() {
-    const int level = std::max(GetLevel() - 1, DEFAULT_LEVEL);
+    const int current = GetLevel();
+    const int level = current <= DEFAULT_LEVEL ? DEFAULT_LEVEL : current - 1;
     SetInt(LEVEL, level);
     return level;
 }

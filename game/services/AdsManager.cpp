@@ -89,7 +89,8 @@ void AdsManager::OnSdkInitialized(const AdSdkConfiguration& configuration) {
 void AdsManager::PassConsent() {
     QLDataManager* data = QLMANAGER ? QLMANAGER->dataManager() : nullptr;
     AdNetwork& network = AdNetwork::Platform();
-    network.SetHasUserConsent(data ? data->GetGdprAds() : true);
+    // No stored answer, or nowhere to read one: no consent.
+    network.SetHasUserConsent(data ? data->GetGdprAds() : false);
     network.SetIsAgeRestrictedUser(false);
 }
 

@@ -41,7 +41,8 @@ public:
     void SetLanguage(std::string_view language) { SetString(LANGUAGE, language); }
     bool HasLanguage() const { return HasKey(LANGUAGE); }
 
-    bool GetGdprAds() const { return GetBool(GDPR_ADS, true); }
+    // Not granted until the player answers the consent screen.
+    bool GetGdprAds() const { return GetBool(GDPR_ADS, false); }
     void SetGdprAds(bool consent) { SetBool(GDPR_ADS, consent); }
     bool GetGdprAnalytics() const { return GetBool(GDPR_ANALYTICS, true); }
     void SetGdprAnalytics(bool analytics) { SetBool(GDPR_ANALYTICS, analytics); }

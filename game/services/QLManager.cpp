@@ -1,5 +1,7 @@
 #include "game/services/QLManager.h"
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
@@ -7,6 +9,13 @@
 namespace th {
 
 Ref<QLManager> QLManager::instance;
+
+namespace {
+// Lifetime counters stop at the top of int rather than wrap.
+int CountOneMore(int count) {
+    return count == std::numeric_limits<int>::max() ? count : count + 1;
+}
+} // namespace
 
 void QLManager::Reflect(Fields<QLManager>& f) {
     f.Field("qlConfig", &QLManager::qlConfig).Field("HasGameStarted", &QLManager::_hasGameStarted);
@@ -27,7 +36,7 @@ void QLManager::Awake() {
     _noInternetManager = object().GetComponentInChildren<NoInternetManager>();
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
-    Prefs::SetInt(PLAYER_LAUNCH_COUNT, Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0) + 1);
+    Prefs::SetInt(PLAYER_LAUNCH_COUNT, CountOneMore(Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0)));
 #ifdef NDEBUG
     // A store build writes no category logs, whatever the asset says.
     if (qlConfig) qlConfig->activeLogs = QLLogCategories::None;
@@ -42,7 +51,7 @@ int QLManager::GetPlayerLaunchCount() const {
 void QLManager::OnGameStarted(int /*level*/) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
-    Prefs::SetInt(PLAYER_GAME_COUNT, Prefs::GetInt(PLAYER_GAME_COUNT, 0) + 1);
+    Prefs::SetInt(PLAYER_GAME_COUNT, CountOneMore(Prefs::GetInt(PLAYER_GAME_COUNT, 0)));
 }
 
 void QLManager::OnGameFinished(bool /*levelComplete*/, float /*score*/) {
