@@ -11,10 +11,15 @@ namespace th {
 // (nestable) reach the disk together or not at all.
 class Prefs {
 public:
-    // Opens (or creates) <dataDir>/prefs.db. A database that cannot be opened
-    // or fails its integrity check is renamed aside with a timestamp, an error
-    // is logged, and a fresh one is used. Until Open is called the store is an
-    // in-memory one (unit tests).
+    // Opens (or creates) <dataDir>/prefs.db; false when this launch plays on
+    // without saving. A database SQLite reports as damaged (or of another
+    // layout) is renamed aside with a timestamp, an error is logged, and a
+    // fresh one is used. Any other trouble (no descriptors, a full disk, no
+    // write access, a read error, another process holding it) leaves the file
+    // as it is: the launch plays on in memory, with the values that could
+    // still be read, and says so in one error. A write that fails later the
+    // same way moves the launch to memory then. Until Open is called the
+    // store is an in-memory one (unit tests).
     static bool Open(const std::string& dataDir);
     static void Close();
     static bool IsOpen();
@@ -30,7 +35,8 @@ public:
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
-    // Nothing is held back, so this only ends an open transaction's wait.
+    // Inside a transaction, commits what is pending now and opens a new one
+    // for the rest; outside one, every write is already on the disk.
     static void Save();
 
     static void BeginTransaction();
@@ -44,7 +50,9 @@ public:
         float floatValue = 0;
         std::string stringValue;
     };
-    // Every stored value, ordered by key.
+    // Every stored value, ordered by key; rows the game could not have
+    // written (no key, an unknown kind, a number wider than its kind) are
+    // skipped and reported.
     static std::vector<Entry> All();
 };
 
