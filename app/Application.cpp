@@ -68,9 +68,9 @@ bool Application::Launch(std::string& error) {
     Random::Global().Seed(options_.seed.value_or(kDefaultSeed));
     Input::Reset();
     const std::string dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir() : options_.dataDir;
-    // A store that cannot be opened has been reported; play goes on with one
-    // that lasts for this run only.
-    if (!Prefs::Open(dataDir)) Log::Warning("playing without saving: no store could be opened in " + dataDir);
+    // A store that cannot be opened is reported by Prefs in one line; play
+    // goes on with one that lasts for this run only.
+    Prefs::Open(dataDir);
     prefsOpen_ = true;
     const std::string file = options_.ScenePath();
     if (!SceneExists(file)) {

@@ -28,7 +28,12 @@ public:
             return std::nullopt;
         }
         ObjectJson o;
-        if (!th::FromJson(j, o, "JsonUtilityArray")) return std::nullopt;
+        try {
+            if (!th::FromJson(j, o, "JsonUtilityArray")) return std::nullopt;
+        } catch (const Json::exception& e) {
+            Log::Error(std::string("JsonUtilityArray: ") + e.what());
+            return std::nullopt;
+        }
         return std::move(o.data);
     }
 
