@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
@@ -116,14 +117,14 @@ private:
     std::vector<Frame> frames_;
 };
 
-// The first non-finite number in `j` (JSON has none: it would be written as
-// null), with its path; false when there is none.
-bool FindNonFinite(const Json& j, std::string& path) {
-    if (j.is_number_float()) return !std::isfinite(j.get<double>());
+// The first floating-point number in `j` that `bad` refuses, with its path;
+// false when there is none.
+template <class Bad> bool FindNumber(const Json& j, const Bad& bad, std::string& path) {
+    if (j.is_number_float()) return bad(j.get<double>());
     if (j.is_array()) {
         for (std::size_t i = 0; i < j.size(); ++i) {
             std::string inner;
-            if (FindNonFinite(j[i], inner)) {
+            if (FindNumber(j[i], bad, inner)) {
                 path = "[" + std::to_string(i) + "]" + (inner.empty() || inner.front() == '[' ? "" : "/") + inner;
                 return true;
             }
@@ -131,13 +132,22 @@ bool FindNonFinite(const Json& j, std::string& path) {
     } else if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             std::string inner;
-            if (FindNonFinite(it.value(), inner)) {
+            if (FindNumber(it.value(), bad, inner)) {
                 path = it.key() + (inner.empty() || inner.front() == '[' ? "" : "/") + inner;
                 return true;
             }
         }
     }
     return false;
+}
+
+// JSON has no NaN or infinity: written, they would come back as null.
+bool NonFinite(double d) {
+    return !std::isfinite(d);
+}
+// Stored records hold 32-bit floats; a larger number would read as infinity.
+bool BeyondFloat(double d) {
+    return std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max());
 }
 
 } // namespace
@@ -157,12 +167,18 @@ bool ADataManager::ReadJson(std::string_view key, std::string_view value, Text& 
         Unreadable(text, text.text.empty() ? std::string("no JSON text") : "at " + where.Path() + ": " + e.what());
         return false;
     }
+    std::string path;
+    if (FindNumber(out, BeyondFloat, path)) {
+        Unreadable(text,
+                   "at " + (path.empty() ? std::string("(root)") : path) + ": a number out of the range of a float");
+        return false;
+    }
     return true;
 }
 
 void ADataManager::WriteJson(std::string_view key, const Json& j) {
     std::string path;
-    if (FindNonFinite(j, path)) {
+    if (FindNumber(j, NonFinite, path)) {
         Log::Error("Stored value " + GetKey(key) + " not written: not a finite number at " +
                    (path.empty() ? std::string("(root)") : path) + "; the value stored before stays");
         return;

@@ -46,12 +46,16 @@ TEST_F(StoredDataHardeningTest, ANumberOutOfRangeIsReportedWithItsPathAndKeptAsi
         const char* stored;
         bool array;
         const char* path; // as the error names it
+        const char* problem = "number overflow";
     };
     const std::vector<Case> cases = {
         {"a member of a record", R"({"name":"Wood","amount":1e400})", false, "at amount"},
         {"a nested member", R"({"name":"Wood","at":{"x":0,"y":-1e400,"z":0}})", false, "at at/y"},
         {"inside an array", R"([{"name":"a"},{"name":"b","at":{"x":1e999}}])", true, "at [1]/at/x"},
         {"the whole value", "1e400", false, "at (root)"},
+        // A double, but no float: it would read as infinity.
+        {"beyond a float", R"([{"name":"a","at":{"x":0,"y":0,"z":3.5e38}}])", true, "at [0]/at/z",
+         "out of the range of a float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +71,7 @@ TEST_F(StoredDataHardeningTest, ANumberOutOfRangeIsReportedWithItsPathAndKeptAsi
         const std::string& text = log.Entries().back().text;
         EXPECT_TRUE(log.Contains("Stored value ITEMS1 is unreadable", LogLevel::Error)) << text;
         EXPECT_TRUE(log.Contains(c.path, LogLevel::Error)) << text;
-        EXPECT_TRUE(log.Contains("number overflow", LogLevel::Error)) << text;
+        EXPECT_TRUE(log.Contains(c.problem, LogLevel::Error)) << text;
         EXPECT_EQ(Prefs::GetString("ITEMS1"), c.stored);
         EXPECT_EQ(AsideCount("ITEMS1"), 1);
     }

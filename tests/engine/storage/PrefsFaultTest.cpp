@@ -188,9 +188,11 @@ TEST_F(PrefsFaultTest, RealLimitsOnDescriptorsAndFileSizeLoseNothing) {
             Prefs::Close();
             if (!log.Contains("without saving", LogLevel::Error)) return 3;
             if (log.Contains("aside", LogLevel::Error)) return 4;
+            if (log.Contains("No such file", LogLevel::Error)) return 5;
             return 0;
         });
-        EXPECT_EQ(code, 0) << "2: the launch lost its values, 3: nothing said, 4: the store was set aside";
+        EXPECT_EQ(code, 0) << "2: the launch lost its values, 3: nothing said, 4: the store was set aside, "
+                              "5: a wrong story";
         ExpectProgressIntact(bytes);
     }
 }
