@@ -331,6 +331,67 @@ TEST(BadData, NestingOfAnyDepth) {
     }
 }
 
+// The loaders read text as well as files (for tools and fuzzing): the same
+// checks, messages naming the given name, assets filed under their path.
+TEST(BadData, LoadingFromText) {
+    TempAssets assets;
+    LogCapture log;
+    auto* settings = dynamic_cast<DtSettings*>(Assets::LoadJsonText("mem/Settings", R"({"type": "DtSettings",
+                                                                    "value": 7})"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->value, 7);
+    EXPECT_EQ(settings->name(), "Settings");
+    EXPECT_EQ(Assets::Load<DtSettings>("mem/Settings"), settings);
+    Template* tpl = dynamic_cast<Template*>(Assets::LoadJsonText("mem/Tree", R"({"template": {"components":
+                                                                 [{"type": "DtProbe", "count": 3}]}})"));
+    ASSERT_NE(tpl, nullptr);
+    ASSERT_NE(tpl->root(), nullptr);
+    EXPECT_EQ(tpl->root()->name(), "Tree");
+
+    Scene scene;
+    EXPECT_EQ(LoadSceneText(scene, R"([{"name": "A", "components": [{"type": "DtProbe", "settings": "mem/Settings",
+                                       "prefab": "mem/Tree"}]}, {"name": "B", "template": "mem/Tree"}])",
+                            "text scene"),
+              SceneLoadResult::Loaded);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u) << FirstError(log);
+    auto* a = scene.Find("A")->GetComponent<DtProbe>();
+    EXPECT_EQ(a->settings.Get(), settings);
+    EXPECT_EQ(a->prefab.Get(), tpl);
+    ASSERT_NE(scene.Find("B"), nullptr);
+    EXPECT_EQ(scene.Find("B")->GetComponent<DtProbe>()->count, 3);
+
+    // A second text for a path replaces the first.
+    auto* again = Assets::LoadJsonText("mem/Settings", R"({"type": "DtSettings", "value": 8})");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Assets::Load<DtSettings>("mem/Settings"), again);
+    EXPECT_EQ(static_cast<DtSettings*>(again)->value, 8);
+
+    struct Case {
+        const char* text;
+        SceneLoadResult result;
+        const char* message;
+    };
+    const Case scenes[] = {
+        {"1e311", SceneLoadResult::Unreadable, "text scene: (root): expected valid JSON, got number overflow"},
+        {"{\"objects\": {}}", SceneLoadResult::Unreadable, "text scene: (root): expected {\"objects\": [...]}"},
+        {R"([{"name": "C", "position": 5}])", SceneLoadResult::LoadedWithErrors,
+         "text scene: C/position: expected an array of 3 numbers, got 5"},
+    };
+    for (const Case& c : scenes) {
+        Scene other;
+        log.Clear();
+        EXPECT_EQ(LoadSceneText(other, c.text, "text scene"), c.result) << c.text;
+        EXPECT_TRUE(log.Contains(c.message, LogLevel::Error)) << c.text << " logged: " << FirstError(log);
+        EXPECT_EQ(other.roots().empty(), c.result == SceneLoadResult::Unreadable) << c.text;
+    }
+    log.Clear();
+    EXPECT_EQ(Assets::LoadJsonText("mem/Bad", "{"), nullptr);
+    EXPECT_TRUE(log.Contains("mem/Bad.json: (root): expected valid JSON, got parse error", LogLevel::Error))
+        << FirstError(log);
+    EXPECT_EQ(Assets::LoadJsonText("../Outside", "{}"), nullptr);
+    EXPECT_TRUE(log.Contains("expected an asset path inside the assets folder", LogLevel::Error));
+}
+
 } // namespace
 } // namespace datatest
 } // namespace th
