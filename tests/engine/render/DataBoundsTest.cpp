@@ -1,5 +1,10 @@
 // Counts from data that size what a component builds are bounded, and a value
 // out of bounds is a logged error naming the object and the field.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ProceduralMesh.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 
 namespace th {
@@ -92,6 +98,23 @@ TEST(DataBounds, IslandResolutionAndParticleCapacity) {
         EXPECT_TRUE(ps->isPlaying());
         EXPECT_EQ(ps->particleCount(), 100000);
     }
+}
+
+// An image's size is read from its header: a small file may claim a picture
+// of gigabytes. Larger than a texture can be, it is refused before decoding.
+TEST(DataBounds, ImageSizeFromTheHeader) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("th-bounds-" + std::to_string(static_cast<long>(::getpid())) + ".png");
+    // The signature and an IHDR of 16000 x 16000 RGB, 8 bits; nothing else.
+    const unsigned char header[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    0,    0x3e, 0x80, 0,   0,    0x3e, 0x80, 8,    2, 0, 0, 0,  0,   0,   0,   0};
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    LogCapture log;
+    EXPECT_EQ(Texture::LoadFile(file.string()), nullptr);
+    EXPECT_TRUE(log.Contains(file.string() + ": expected an image of at most 8192 x 8192 pixels, got 16000 x 16000",
+                             LogLevel::Error))
+        << (log.Entries().empty() ? "nothing" : log.Entries()[0].text);
+    std::filesystem::remove(file);
 }
 
 } // namespace
