@@ -82,9 +82,21 @@ bool Application::Launch(std::string& error) {
     scene_->AddSystem(std::make_unique<PrefsDispatch>());
     for (const auto& setup : sceneSetups_)
         setup(*scene_);
-    // A malformed scene logs its errors and runs with what could be built,
-    // as the game does with bad data.
-    if (!LoadScene(*scene_, file)) Log::Warning("the scene " + file + " did not load cleanly; running what was built");
+    // Bad data inside a scene logs its errors and runs with what could be
+    // built, as the game does with bad data; a file that is no scene at all
+    // (not JSON, too deep, not the shape of one) has nothing to run.
+    switch (LoadSceneFile(*scene_, file)) {
+    case SceneLoadResult::Loaded:
+        break;
+    case SceneLoadResult::LoadedWithErrors:
+        Log::Warning("the scene " + file + " did not load cleanly; running what was built");
+        break;
+    case SceneLoadResult::Unreadable:
+        // Nothing was built, so no quit handler has anything to write.
+        scene_.reset();
+        error = "the scene " + file + " cannot be loaded (see the error above)";
+        return false;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -224,6 +225,12 @@ bool ParseScript(std::string_view text, std::string file, Script& script, std::s
 }
 
 bool LoadScript(const std::string& file, Script& script, std::string& error) {
+    // A folder opens as a stream that reads nothing: it would run as an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "cannot read the script " + file + ": it is a directory";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + file;
@@ -231,6 +238,10 @@ bool LoadScript(const std::string& file, Script& script, std::string& error) {
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script " + file + ": a read error";
+        return false;
+    }
     return ParseScript(text.str(), file, script, error);
 }
 

@@ -81,6 +81,8 @@ struct Script {
 // Parses the whole script before anything runs, so a typo on the last line
 // fails before the first frame. Errors read "<file>:<line>: <message>".
 bool ParseScript(std::string_view text, std::string file, Script& script, std::string& error);
+// The file's text through ParseScript; a folder or a file that cannot be read is
+// an error ("cannot read the script <file>: it is a directory").
 bool LoadScript(const std::string& file, Script& script, std::string& error);
 
 // Splits a line into words: blanks separate, "double quotes" keep blanks

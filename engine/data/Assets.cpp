@@ -71,19 +71,30 @@ bool IsFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Parses JSON text; on failure logs "<file>: (root): expected valid JSON, got <parse error>".
-bool ParseJson(const std::string& text, Json& out, ReadContext& ctx) {
-    try {
-        out = Json::parse(text);
-        return true;
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 2, column 7: ..."
-        if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what.erase(0, close + 2);
-        ctx.ErrorText("valid JSON", what);
-        return false;
+// How deep objects nest, template copies included: every walk of the object
+// tree (placement, activation, copies, dumps) stays well within the stack.
+constexpr int kMaxObjectDepth = 100;
+
+// How deep `o` sits: a root is 1.
+int DepthOf(const SceneObject* o) {
+    int d = 0;
+    for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        ++d;
+    return d;
+}
+
+// How many levels the tree under `root` spans (root alone: 1), without recursion.
+int HeightOf(const SceneObject& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> stack{{&root.transform(), 1}};
+    while (!stack.empty()) {
+        const auto [t, d] = stack.back();
+        stack.pop_back();
+        height = std::max(height, d);
+        for (const Transform* c : t->children())
+            stack.emplace_back(c, d + 1);
     }
+    return height;
 }
 
 struct Found {
@@ -268,6 +279,7 @@ public:
             ctx_.Error("an object", j);
             return nullptr;
         }
+
         std::string name = defaultName;
         bool nameGiven = false;
         if (auto it = j.find("name"); it != j.end()) {
@@ -336,8 +348,16 @@ public:
                 ctx_.Error("an array of objects", *it);
                 ctx_.Pop();
             } else {
-                for (std::size_t i = 0; i < it->size(); ++i)
+                const bool room = it->empty() || DepthOf(o) < kMaxObjectDepth;
+                for (std::size_t i = 0; room && i < it->size(); ++i)
                     Build((*it)[i], o, "Object");
+                if (!room) {
+                    ctx_.Push("children");
+                    ctx_.PushIndex(0);
+                    ctx_.Error("an object nested at most " + std::to_string(kMaxObjectDepth) + " deep", (*it)[0]);
+                    ctx_.Pop();
+                    ctx_.Pop();
+                }
             }
         }
         ctx_.Pop();
@@ -378,6 +398,10 @@ private:
                 ctx_.Error("a template that does not contain itself", ref);
             } else if (!t || !t->root()) {
                 ctx_.Error("an existing template", ref);
+            } else if (const int height = HeightOf(*t->root()); DepthOf(parent) + height > kMaxObjectDepth) {
+                ctx_.ErrorText("a template that fits objects nested at most " + std::to_string(kMaxObjectDepth) +
+                                   " deep",
+                               detail::JsonPreview(ref, 60) + " (" + std::to_string(height) + " deep)");
             } else {
                 TreeCopier copier;
                 copy = copier.Copy(*t->root(), scene_, parent);
@@ -476,14 +500,22 @@ Asset* BuildTemplate(const Json& doc, const Found& f) {
     // Paths inside a template start at its root: the context knows no scene.
     FileReadContext ctx(f.label, nullptr);
     Builder b(s.holder, ctx);
-    SceneObject* root = b.Build(doc["template"], nullptr, StemOf(f.assetPath));
-    if (!root) {
+    SceneObject* root = nullptr;
+    try {
+        root = b.Build(doc["template"], nullptr, StemOf(f.assetPath));
+        if (root) {
+            raw->impl()->root = root;
+            b.ReadFields();
+        }
+    } catch (const std::exception& e) {
+        // What was built stays, as after any bad field.
+        ctx.ErrorException(e);
+    }
+    if (!raw->impl()->root) {
         s.loaded.erase(f.label);
         Fail(f.label);
         return nullptr;
     }
-    raw->impl()->root = root;
-    b.ReadFields();
     raw->impl()->building = false;
     return raw;
 }
@@ -516,27 +548,41 @@ Asset* BuildDataAsset(const Json& doc, const Found& f) {
     return raw;
 }
 
+// A data asset or a template from the text of its file.
+Asset* LoadJsonFound(const Found& f, std::string_view text) {
+    FileReadContext ctx(f.label, nullptr);
+    Json doc;
+    if (!ParseJson(text, doc, ctx)) {
+        Fail(f.label);
+        return nullptr;
+    }
+    try {
+        if (doc.is_object() && doc.contains("template")) return BuildTemplate(doc, f);
+        if (doc.is_object() && doc.contains("type")) return BuildDataAsset(doc, f);
+    } catch (const std::exception& e) {
+        // The builders report what they can at the field; this is the last net.
+        ctx.ErrorException(e);
+        S().loaded.erase(f.label);
+        Fail(f.label);
+        return nullptr;
+    }
+    ctx.Error("a data asset {\"type\": ...} or a template {\"template\": ...}", doc);
+    Fail(f.label);
+    return nullptr;
+}
+
 Asset* LoadFound(const Found& f) {
     Store& s = S();
     if (f.ext == ".json") {
         bool ok = false;
         const std::string text = ReadFile(f.file, ok);
-        FileReadContext ctx(f.label, nullptr);
         if (!ok) {
+            FileReadContext ctx(f.label, nullptr);
             ctx.ErrorText("a readable file", "an error opening it");
             Fail(f.label);
             return nullptr;
         }
-        Json doc;
-        if (!ParseJson(text, doc, ctx)) {
-            Fail(f.label);
-            return nullptr;
-        }
-        if (doc.is_object() && doc.contains("template")) return BuildTemplate(doc, f);
-        if (doc.is_object() && doc.contains("type")) return BuildDataAsset(doc, f);
-        ctx.Error("a data asset {\"type\": ...} or a template {\"template\": ...}", doc);
-        Fail(f.label);
-        return nullptr;
+        return LoadJsonFound(f, text);
     }
     for (const auto& [e, loader] : s.loaders) {
         if (e != f.ext) continue;
@@ -702,6 +748,23 @@ Asset* Assets::LoadAny(std::string_view path, const TypeInfo* expected) {
     q.info = expected;
     if (expected) q.typeName = expected->name().c_str();
     return LoadTyped(path, q);
+}
+
+Asset* Assets::LoadJsonText(std::string_view path, std::string_view text) {
+    if (!CheckPath(path, "load")) return nullptr;
+    Store& s = S();
+    std::string assetPath(path);
+    if (Lower(fs::path(assetPath).extension().string()) == ".json") assetPath.resize(assetPath.size() - 5);
+    const Found f{fs::path(s.root) / (assetPath + ".json"), assetPath, ".json", assetPath + ".json"};
+    // Replaces what was loaded under that path (its references go null).
+    if (auto it = s.loaded.find(f.label); it != s.loaded.end()) {
+        auto old = std::move(it->second.asset);
+        s.loaded.erase(it);
+    }
+    s.failed.erase(f.label);
+    s.requests[std::string(path)] = f.label;
+    s.requests[assetPath] = f.label;
+    return LoadJsonFound(f, text);
 }
 
 Template* Assets::LoadTemplate(std::string_view path) {
@@ -875,7 +938,39 @@ Component* InstantiateComponent(const Component& source, SceneObject* parent, co
 
 // ----------------------------------------------------------------- LoadScene
 
-bool LoadScene(Scene& scene, const std::string& file) {
+namespace {
+
+SceneLoadResult LoadSceneJson(Scene& scene, std::string_view text, FileReadContext& ctx) {
+    Json doc;
+    if (!ParseJson(text, doc, ctx)) return SceneLoadResult::Unreadable;
+
+    const Json* objects = nullptr;
+    if (doc.is_array()) {
+        objects = &doc;
+    } else if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
+        objects = &doc["objects"];
+    } else {
+        ctx.Error("{\"objects\": [...]} or an array of objects", doc);
+        return SceneLoadResult::Unreadable;
+    }
+
+    scene.BeginDeferAwake();
+    try {
+        Builder b(scene, ctx);
+        for (const Json& o : *objects)
+            b.Build(o, nullptr, "Object");
+        b.ReadFields();
+    } catch (const std::exception& e) {
+        // What was built stays, as after any bad field.
+        ctx.ErrorException(e);
+    }
+    scene.EndDeferAwake();
+    return ctx.errorCount() == 0 ? SceneLoadResult::Loaded : SceneLoadResult::LoadedWithErrors;
+}
+
+} // namespace
+
+SceneLoadResult LoadSceneFile(Scene& scene, const std::string& file) {
     // A file path as given, else an asset path under the root.
     fs::path path(file);
     std::string label = file;
@@ -883,7 +978,7 @@ bool LoadScene(Scene& scene, const std::string& file) {
         if (!detail::IsSafeAssetPath(file)) {
             ReadContext ctx(file);
             ctx.ErrorText("a scene file, or an asset path inside the assets folder", "no such file");
-            return false;
+            return SceneLoadResult::Unreadable;
         }
         label = fs::path(file).extension().empty() ? file + ".json" : file;
         path = fs::path(S().root) / label;
@@ -893,30 +988,18 @@ bool LoadScene(Scene& scene, const std::string& file) {
     const std::string text = IsFile(path) ? ReadFile(path, ok) : std::string();
     if (!ok) {
         ctx.ErrorText("a readable scene file", "no such file");
-        return false;
+        return SceneLoadResult::Unreadable;
     }
-    Json doc;
-    if (!ParseJson(text, doc, ctx)) return false;
+    return LoadSceneJson(scene, text, ctx);
+}
 
-    const Json* objects = nullptr;
-    if (doc.is_array()) {
-        objects = &doc;
-    } else if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
-        objects = &doc["objects"];
-    } else {
-        ctx.Error("{\"objects\": [...]} or an array of objects", doc);
-        return false;
-    }
+SceneLoadResult LoadSceneText(Scene& scene, std::string_view text, const std::string& name) {
+    FileReadContext ctx(name, &scene);
+    return LoadSceneJson(scene, text, ctx);
+}
 
-    scene.BeginDeferAwake();
-    {
-        Builder b(scene, ctx);
-        for (const Json& o : *objects)
-            b.Build(o, nullptr, "Object");
-        b.ReadFields();
-    }
-    scene.EndDeferAwake();
-    return ctx.errorCount() == 0;
+bool LoadScene(Scene& scene, const std::string& file) {
+    return LoadSceneFile(scene, file) == SceneLoadResult::Loaded;
 }
 
 } // namespace th

@@ -36,6 +36,8 @@
 // such component (else a new component is added), children are added.
 // Objects are created in file order, parents before children and an
 // object's components before its children; that is the creation order.
+// Objects nest at most 100 deep, a placed template's tree included (deeper
+// children, or a template that would go deeper, are an error and not built).
 //
 // References (fields of Ref<T>): null, or a text.
 //   - An object: its path, root names joined by '/' (first match in child
@@ -58,7 +60,8 @@
 // else the file "I18n/en" itself.
 //
 // Errors never throw and never crash: a missing asset gives nullptr with
-// nothing logged; a malformed file (invalid JSON, no or unknown "type", not a
+// nothing logged; a malformed file (invalid JSON, a number too large for a
+// double, nesting deeper than kMaxJsonDepth, no or unknown "type", not a
 // template) gives nullptr and one error naming the file; a bad field logs
 // "<file>: <field path>: expected <what>, got <value>", keeps the field's
 // default, and the asset still loads.
@@ -148,6 +151,11 @@ public:
     // the one LoadText would pick.
     static std::map<std::string, std::string> LoadAllText(std::string_view folder);
     static Template* LoadTemplate(std::string_view path);
+    // Reads `text` as the file of the JSON asset at `path` would be read (a
+    // data asset or a template; messages name "<path>.json"), files it under
+    // that path in place of what was loaded there, and returns it; nullptr
+    // with the errors logged. No file is read (tools, fuzzing).
+    static Asset* LoadJsonText(std::string_view path, std::string_view text);
     // Drops every loaded asset (tests, and between scenes).
     static void UnloadAll();
 
@@ -201,10 +209,20 @@ requires std::is_base_of_v<Component, T> T* Instantiate(const T& source, const g
     return dynamic_cast<T*>(detail::InstantiateComponent(source, parent, &position, &rotation));
 }
 
+// How a scene file loaded.
+enum class SceneLoadResult {
+    Loaded,
+    LoadedWithErrors, // bad fields or objects were reported; what could be built stays
+    Unreadable,       // missing, not JSON, too deep, or no scene: nothing was built
+};
+
 // Loads a scene file into `scene` (objects in file order = creation order),
 // then runs the creation steps. `file` is a file path, or an asset path
-// ("scenes/Main", ".json" implied). False, with the errors logged, when the
-// file is missing or malformed; what could be built stays.
+// ("scenes/Main", ".json" implied). Errors are logged.
+SceneLoadResult LoadSceneFile(Scene& scene, const std::string& file);
+// The same from the text of a scene file; messages name the file `name`.
+SceneLoadResult LoadSceneText(Scene& scene, std::string_view text, const std::string& name);
+// LoadSceneFile: true when it loaded without errors.
 bool LoadScene(Scene& scene, const std::string& file);
 
 } // namespace th

@@ -1,5 +1,6 @@
 #include "engine/data/Reflect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -38,9 +39,13 @@ std::string ReadContext::PathString() const {
 }
 
 void ReadContext::Error(std::string_view expected, const Json& got) {
-    std::string shown = got.dump();
+    std::string shown = detail::JsonPreview(got, 60);
     if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
     ErrorText(expected, shown);
+}
+
+void ReadContext::ErrorException(const std::exception& e) {
+    ErrorText("a readable value", detail::ExceptionText(e));
 }
 
 void ReadContext::ErrorText(std::string_view expected, std::string_view got) {
@@ -65,7 +70,168 @@ Json WriteContext::Reference(const Object* target) {
     return target->name();
 }
 
+namespace {
+
+// Builds the document as the library's own DOM reader does, but stops at
+// kMaxJsonDepth, and keeps the first error instead of throwing it.
+class DepthLimitedSax {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+    explicit DepthLimitedSax(Json& root) : dom_(root, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return Enter() && dom_.start_object(n); }
+    bool key(Json::string_t& k) { return dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return Enter() && dom_.start_array(n); }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        position_ = position;
+        token_ = token;
+        isParseError_ = dynamic_cast<const Json::parse_error*>(&e) != nullptr;
+        error_ = detail::ExceptionText(e);
+        return false;
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+    const std::string& error() const { return error_; }
+    bool isParseError() const { return isParseError_; }
+    std::size_t position() const { return position_; }
+    const std::string& token() const { return token_; }
+
+private:
+    bool Enter() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        tooDeep_ = true;
+        return false;
+    }
+
+    Dom dom_;
+    std::size_t depth_ = 0;
+    bool tooDeep_ = false;
+    bool isParseError_ = false;
+    std::size_t position_ = 0;
+    std::string token_;
+    std::string error_;
+};
+
+void PreviewInto(const Json& j, std::string& out, std::size_t limit) {
+    if (out.size() > limit) return;
+    switch (j.type()) {
+    case Json::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& e : j) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            PreviewInto(e, out, limit);
+        }
+        out += ']';
+        return;
+    }
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (out.size() > limit) return;
+            if (!first) out += ',';
+            first = false;
+            PreviewInto(Json(it.key().substr(0, limit)), out, limit);
+            out += ':';
+            PreviewInto(it.value(), out, limit);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::string: {
+        const auto& s = j.get_ref<const Json::string_t&>();
+        // Only the part that can show; a cut inside a UTF-8 sequence is replaced.
+        const Json cut = s.size() > limit ? Json(s.substr(0, limit + 1)) : Json();
+        out += (cut.is_null() ? j : cut).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    default:
+        out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+}
+
+} // namespace
+
+bool ParseJson(std::string_view text, Json& out, ReadContext& ctx) {
+    out = Json();
+    DepthLimitedSax sax(out);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text, &sax);
+    } catch (const std::exception& e) {
+        // Nothing the parser itself throws is expected here; reported all the same.
+        out = Json();
+        ctx.ErrorText("valid JSON", detail::ExceptionText(e));
+        return false;
+    }
+    if (ok) return true;
+    out = Json();
+    if (sax.tooDeep()) {
+        ctx.ErrorText("JSON nested at most " + std::to_string(kMaxJsonDepth) + " levels deep", "deeper nesting");
+    } else if (sax.isParseError()) {
+        // "parse error at line 2, column 7: ..." already says where.
+        ctx.ErrorText("valid JSON", sax.error());
+    } else {
+        // A number too large for a double: where its text starts.
+        const std::size_t at = std::min(text.size(), sax.position() - std::min(sax.position(), sax.token().size()));
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        ctx.ErrorText("valid JSON",
+                      sax.error() + " at line " + std::to_string(line) + ", column " + std::to_string(column));
+    }
+    return false;
+}
+
 namespace detail {
+
+std::string JsonPreview(const Json& j, std::size_t limit) {
+    std::string out;
+    PreviewInto(j, out, limit);
+    return out;
+}
+
+bool FloatOf(const Json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    // Converting a double beyond the float's range is undefined.
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+std::string ExceptionText(const std::exception& e) {
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 2, column 7: ..."
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        what.erase(0, close + 2);
+    return what;
+}
 
 std::string JsonKindName(const Json& j) {
     return j.type_name();
@@ -149,8 +315,7 @@ void FieldCodec<glm::quat>::Read(const Json& j, glm::quat& q, ReadContext& ctx) 
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return ctx.Error("[x, y, z, w] or Euler degrees [x, y, z]", j);
-            v[i] = j[i].get<float>();
+            if (!detail::FloatOf(j[i], v[i])) return ctx.Error("[x, y, z, w] or Euler degrees [x, y, z]", j);
         }
         if (j.size() == 3) {
             q = Math::Euler(v[0], v[1], v[2]);
@@ -188,13 +353,22 @@ void FieldCodec<Color>::Read(const Json& j, Color& c, ReadContext& ctx) {
     } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {1, 1, 1, 1};
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return ctx.Error("a colour \"#RRGGBB[AA]\" or [r, g, b(, a)]", j);
-            v[i] = j[i].get<float>();
+            if (!detail::FloatOf(j[i], v[i])) return ctx.Error("a colour \"#RRGGBB[AA]\" or [r, g, b(, a)]", j);
         }
         c = Color(v[0], v[1], v[2], v[3]);
         return;
     }
     ctx.Error("a colour \"#RRGGBB[AA]\" or [r, g, b(, a)]", j);
+}
+
+int BoundedCount(const Component& component, const char* field, int value, int lo, int hi) {
+    if (value >= lo && value <= hi) return value;
+    const int used = value < lo ? lo : hi;
+    const TypeInfo* t = TypeRegistry::Of(component);
+    Log::Error(component.object().Path() + "/" + (t ? t->name() : detail::DisplayTypeName(typeid(component))) + ": " +
+               field + ": expected " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+               std::to_string(value) + "; " + std::to_string(used) + " is used");
+    return used;
 }
 
 // ------------------------------------------------------------------- enums
@@ -306,12 +480,17 @@ void TypeInfo::Read(const Json& value, void* instance, ReadContext& ctx) const {
     if (!value.is_object()) return ctx.Error("an object", value);
     for (auto it = value.begin(); it != value.end(); ++it) {
         const FieldInfo* f = FindField(it.key());
+        const std::size_t depth = ctx.depth();
         ctx.Push(it.key());
-        if (f)
-            f->Read(it.value(), instance, ctx);
-        else
-            ctx.Warning("unknown field");
-        ctx.Pop();
+        try {
+            if (f)
+                f->Read(it.value(), instance, ctx);
+            else
+                ctx.Warning("unknown field");
+        } catch (const std::exception& e) {
+            ctx.ErrorException(e);
+        }
+        ctx.PopTo(depth);
     }
 }
 
@@ -361,12 +540,18 @@ void TypeInfo::ReadObject(const Json& value, Object& object, ReadContext& ctx,
                 }
             }
         }
+        const std::size_t depth = ctx.depth();
         ctx.Push(it.key());
-        if (field && p)
-            field->Read(it.value(), p, ctx);
-        else
-            ctx.Warning("unknown field");
-        ctx.Pop();
+        try {
+            if (field && p)
+                field->Read(it.value(), p, ctx);
+            else
+                ctx.Warning("unknown field");
+        } catch (const std::exception& e) {
+            // Reported where it was thrown; the other fields still load.
+            ctx.ErrorException(e);
+        }
+        ctx.PopTo(depth);
     }
 }
 

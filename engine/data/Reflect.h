@@ -21,9 +21,13 @@
 //   Ref<T>              null, or a text naming an object path or an asset
 //                       path (see Assets.h for how each is resolved)
 // A value of the wrong form is an error naming the file, the field path and
-// what was expected; the field keeps its previous value.
+// what was expected; the field keeps its previous value. So is a number out
+// of the field's range (1e300 for a float, 300 for a uint8_t enumeration),
+// and so is an exception thrown while a field is read: it is reported at the
+// field and the other fields still load.
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -76,9 +80,18 @@ public:
     void ErrorText(std::string_view expected, std::string_view got);
     void Warning(std::string_view text);
 
+    // "expected a readable value, got <what the exception says>".
+    void ErrorException(const std::exception& e);
+
     void Push(std::string segment) { path_.push_back(std::move(segment)); }
     void PushIndex(std::size_t i);
     void Pop() { path_.pop_back(); }
+    // How deep the field path is, and back to that depth (after an exception
+    // left segments behind).
+    std::size_t depth() const { return path_.size(); }
+    void PopTo(std::size_t depth) {
+        if (path_.size() > depth) path_.resize(depth);
+    }
     std::string PathString() const;
     const std::string& file() const { return file_; }
     int errorCount() const { return errors_; }
@@ -90,6 +103,15 @@ private:
     std::vector<std::string> messages_;
     int errors_ = 0;
 };
+
+// How deep JSON from files and stores may nest. Deeper text is refused while
+// it is parsed, so no recursive walk (dump, copy, compare) ever sees it.
+constexpr std::size_t kMaxJsonDepth = 256;
+
+// Parses JSON text; false on malformed text, logged through `ctx` at the
+// root: "expected valid JSON, got <the parse error>" (a number too large for
+// a double included), or nesting deeper than kMaxJsonDepth. Never throws.
+bool ParseJson(std::string_view text, Json& out, ReadContext& ctx);
 
 // Writing fields to JSON: references become object paths or asset paths
 // (an object of a template: the template's path for its root, else the path
@@ -238,6 +260,13 @@ Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok);
 // A float as the shortest decimal that reads back as the same float, so
 // files and dumps show 0.1 rather than 0.10000000149011612.
 Json FloatJson(float v);
+// The start of a value as dump() writes it, at most about `limit` characters,
+// without walking more of the value than it shows (any depth, any size).
+std::string JsonPreview(const Json& j, std::size_t limit);
+// A JSON number as a float; false when it is out of the float's range.
+bool FloatOf(const Json& j, float& out);
+// The message of an exception without the JSON library's "[json.exception.x.n] ".
+std::string ExceptionText(const std::exception& e);
 // The registered name of a type, else its C++ name without the namespace.
 std::string DisplayTypeName(std::type_index type);
 // How a reference names an object: its scene path, or for an object of a
@@ -253,8 +282,11 @@ template <> struct FieldCodec<bool> {
     static void Read(const Json& j, bool& v, ReadContext& ctx) {
         if (j.is_boolean())
             v = j.get<bool>();
-        else if (j.is_number_integer() && (j.get<int>() == 0 || j.get<int>() == 1))
-            v = j.get<int>() == 1;
+        else if (j.is_number_unsigned() && j.get<std::uint64_t>() <= 1)
+            v = j.get<std::uint64_t>() == 1;
+        else if (j.is_number_integer() && !j.is_number_unsigned() &&
+                 (j.get<std::int64_t>() == 0 || j.get<std::int64_t>() == 1))
+            v = j.get<std::int64_t>() == 1;
         else
             ctx.Error("a boolean", j);
     }
@@ -314,10 +346,20 @@ template <class V> struct FieldCodec<V, std::enable_if_t<std::is_floating_point_
             return v;
     }
     static void Read(const Json& j, V& v, ReadContext& ctx) {
-        if (j.is_number())
-            v = j.get<V>();
-        else
-            ctx.Error("a number", j);
+        if constexpr (std::is_same_v<V, float>) {
+            float f = 0;
+            if (!j.is_number())
+                ctx.Error("a number", j);
+            else if (!detail::FloatOf(j, f))
+                ctx.Error("a number from -3.40282e+38 to 3.40282e+38", j);
+            else
+                v = f;
+        } else {
+            if (j.is_number())
+                v = j.get<V>();
+            else
+                ctx.Error("a number", j);
+        }
     }
     static void Copy(const V& s, V& d, CopyContext&) { d = s; }
 };
@@ -344,7 +386,9 @@ template <int N, class E> struct VecCodec {
         return a;
     }
     static bool Element(const Json& j, E& out) {
-        if constexpr (std::is_floating_point_v<E>) {
+        if constexpr (std::is_same_v<E, float>) {
+            return detail::FloatOf(j, out);
+        } else if constexpr (std::is_floating_point_v<E>) {
             if (!j.is_number()) return false;
             out = j.get<E>();
             return true;
@@ -414,8 +458,9 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 v = static_cast<E>(*x);
                 return;
             }
-        } else if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<std::int64_t>());
+        } else if (std::underlying_type_t<E> x{}; j.is_number_integer() && FieldCodec<decltype(x)>::Get(j, x)) {
+            // Any value of the underlying type; beyond it the cast would wrap.
+            v = static_cast<E>(x);
             return;
         }
         std::string names;
@@ -591,6 +636,11 @@ template <class V> const TypeInfo& RecordInfo() {
     return info;
 }
 
+// A count from data that sizes what a component builds (mesh segments, a
+// grid's cells, a pool), kept within [lo, hi]. Out of range it logs
+// "<object path>/<Type>: <field>: expected lo to hi, got v; w is used".
+int BoundedCount(const Component& component, const char* field, int value, int lo, int hi);
+
 // JSON of a record, members in declaration order; and back.
 template <class V> Json ToJson(const V& v) {
     WriteContext ctx;
@@ -599,7 +649,11 @@ template <class V> Json ToJson(const V& v) {
 // Reads into `v`; false (with the errors logged, naming `what`) on malformed input.
 template <class V> bool FromJson(const Json& j, V& v, const std::string& what = "json") {
     ReadContext ctx(what);
-    FieldCodec<V>::Read(j, v, ctx);
+    try {
+        FieldCodec<V>::Read(j, v, ctx);
+    } catch (const std::exception& e) {
+        ctx.ErrorException(e);
+    }
     return ctx.errorCount() == 0;
 }
 

@@ -142,7 +142,7 @@ void HeightFieldIsland::Rebuild() {
     for (int k = 0; k < 6; ++k)
         harmonics_[k][0] /= (1.0f + 0.6f * k);
 
-    const int n = std::clamp(resolution, 2, 1024);
+    const int n = BoundedCount(*this, "resolution", resolution, 2, 1024);
     const float cell = size / n;
     const int row = n + 1;
     std::vector<glm::vec3> grid(static_cast<std::size_t>(row) * row);

@@ -50,7 +50,7 @@ const std::vector<ParticleSystem*>& ParticleSystem::Enabled() {
 }
 
 void ParticleSystem::Reserve() {
-    const auto cap = static_cast<std::size_t>(std::clamp(maxParticles, 0, 100000));
+    const auto cap = static_cast<std::size_t>(std::clamp(maxParticles, 0, kMaxParticles));
     if (particles_.size() != cap) {
         particles_.resize(cap);
         count_ = std::min(count_, static_cast<int>(cap));
@@ -62,6 +62,8 @@ void ParticleSystem::Reserve() {
 }
 
 void ParticleSystem::Awake() {
+    // Reported once here; Reserve keeps to the same bound quietly.
+    BoundedCount(*this, "maxParticles", maxParticles, 0, kMaxParticles);
     Reserve();
     if (playOnAwake) Play();
 }
@@ -114,6 +116,8 @@ void ParticleSystem::Spawn() {
 
 void ParticleSystem::Emit(int n) {
     Reserve();
+    // No more than there is room for (a burst of two billion is a long loop).
+    n = std::min(n, static_cast<int>(particles_.size()) - count_);
     for (int i = 0; i < n; ++i)
         Spawn();
 }

@@ -40,7 +40,8 @@ public:
     glm::vec3 direction{0, 1, 0};
     float spreadAngle = 25.0f;
     float shapeRadius = 0.1f;
-    int maxParticles = 200;
+    static constexpr int kMaxParticles = 100000;
+    int maxParticles = 200; // 0 to kMaxParticles
     Ref<Material> material; // none: soft round dots
     std::uint32_t seed = 0; // 0: from the engine's generator
 

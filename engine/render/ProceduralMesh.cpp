@@ -49,11 +49,14 @@ std::map<std::string, std::unique_ptr<Mesh>>& SharedMeshes() {
 void ProceduralMesh::Rebuild() {
     renderer_ = GetComponent<MeshRenderer>();
     if (!renderer_) renderer_ = object().AddComponent<MeshRenderer>();
+    // Counts from data: a plane is segments squared, so keep them sane.
+    const int segs = BoundedCount(*this, "segments", segments, 1, kMaxSegments);
+    const int subdiv = BoundedCount(*this, "subdivisions", subdivisions, 0, kMaxSubdivisions);
     std::string key;
     if (shared) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%d %a %a %a %d %d %d %s", static_cast<int>(shape), size.x, size.y, size.z,
-                      segments, subdivisions, flatShaded ? 1 : 0, color.ToHtml().c_str());
+        std::snprintf(buf, sizeof buf, "%d %a %a %a %d %d %d %s", static_cast<int>(shape), size.x, size.y, size.z, segs,
+                      subdiv, flatShaded ? 1 : 0, color.ToHtml().c_str());
         key = buf;
         if (auto it = SharedMeshes().find(key); it != SharedMeshes().end()) {
             renderer_->mesh = it->second.get();
@@ -66,22 +69,22 @@ void ProceduralMesh::Rebuild() {
         m = Mesh::Box(size);
         break;
     case Shape::Plane:
-        m = Mesh::Plane({size.x, size.z}, segments, segments);
+        m = Mesh::Plane({size.x, size.z}, segs, segs);
         break;
     case Shape::Quad:
         m = Mesh::Quad({size.x, size.y});
         break;
     case Shape::Cylinder:
-        m = Mesh::Cylinder(size.x * 0.5f, size.y, segments, flatShaded);
+        m = Mesh::Cylinder(size.x * 0.5f, size.y, segs, flatShaded);
         break;
     case Shape::Cone:
-        m = Mesh::Cone(size.x * 0.5f, size.y, segments, flatShaded);
+        m = Mesh::Cone(size.x * 0.5f, size.y, segs, flatShaded);
         break;
     case Shape::Icosphere:
-        m = Mesh::Icosphere(size.x * 0.5f, subdivisions, flatShaded);
+        m = Mesh::Icosphere(size.x * 0.5f, subdiv, flatShaded);
         break;
     case Shape::Sphere:
-        m = Mesh::UvSphere(size.x * 0.5f, std::max(segments, 3), std::max(segments / 2, 2));
+        m = Mesh::UvSphere(size.x * 0.5f, std::max(segs, 3), std::max(segs / 2, 2));
         break;
     }
     if (flatShaded && (shape == Shape::Sphere)) m->MakeFlatShaded();

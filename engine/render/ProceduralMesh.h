@@ -23,8 +23,10 @@ public:
     // Box: the size; Plane: x and z; Quad: x and y; Cylinder, Cone: diameter x, height y;
     // spheres: diameter x.
     glm::vec3 size{1.0f};
-    int segments = 8;     // sides of cylinders and cones, grid cells of planes, sphere segments
-    int subdivisions = 1; // icosphere
+    static constexpr int kMaxSegments = 256;
+    static constexpr int kMaxSubdivisions = 5;
+    int segments = 8;     // sides of cylinders and cones, grid cells of planes, sphere segments (1 to 256)
+    int subdivisions = 1; // icosphere (0 to 5)
     bool flatShaded = true;
     Color color = Color::White(); // the vertex colour
     // Objects with the same settings draw one shared mesh, so their renderers

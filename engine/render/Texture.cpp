@@ -59,6 +59,13 @@ void Texture::SetPixels(const std::vector<Color>& pixels) {
 
 std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {
     int w = 0, h = 0, channels = 0;
+    // The size comes from the header: a small file may claim gigabytes of
+    // pixels. Refused before decoding when no texture could be that large.
+    if (stbi_info(file.c_str(), &w, &h, &channels) && (w > kMaxSide || h > kMaxSide)) {
+        Log::Error(file + ": expected an image of at most " + std::to_string(kMaxSide) + " x " +
+                   std::to_string(kMaxSide) + " pixels, got " + std::to_string(w) + " x " + std::to_string(h));
+        return nullptr;
+    }
     // Rows bottom-up, like the screen's pixel coordinates.
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);

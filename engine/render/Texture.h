@@ -25,6 +25,9 @@ public:
     enum class Filter : std::uint8_t { Point, Bilinear };
     enum class Wrap : std::uint8_t { Clamp, Repeat };
 
+    // The largest side LoadFile accepts; larger is no texture the game could draw.
+    static constexpr int kMaxSide = 8192;
+
     Texture() = default;
     Texture(int width, int height);
     ~Texture() override;
