@@ -279,7 +279,6 @@ public:
             ctx_.Error("an object", j);
             return nullptr;
         }
-
         std::string name = defaultName;
         bool nameGiven = false;
         if (auto it = j.find("name"); it != j.end()) {

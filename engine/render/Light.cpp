@@ -42,6 +42,11 @@ Light* Light::MainOf(const Scene& scene) {
     return nullptr;
 }
 
+void Light::Awake() {
+    // The renderer keeps the shadow map within the same bounds; said once here.
+    BoundedCount(*this, "shadowResolution", shadowResolution, 256, 4096);
+}
+
 void Light::OnEnable() {
     EnabledLights().push_back(this);
 }

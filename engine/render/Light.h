@@ -36,6 +36,7 @@ public:
     static Light* MainOf(const Scene& scene);
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 };

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/HeightFieldIsland.h"
+#include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/ProceduralMesh.h"
@@ -75,7 +76,14 @@ TEST(DataBounds, ProceduralMeshCounts) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "the bound itself is fine";
 }
 
-TEST(DataBounds, IslandResolutionAndParticleCapacity) {
+TEST(DataBounds, IslandResolutionShadowMapAndParticleCapacity) {
+    {
+        Scene scene;
+        LogCapture log;
+        Made<Light>(scene, [](Light& l) { l.shadowResolution = 1 << 20; });
+        EXPECT_TRUE(log.Contains("Thing/Light: shadowResolution: expected 256 to 4096, got 1048576; 4096 is used",
+                                 LogLevel::Error));
+    }
     {
         Scene scene;
         LogCapture log;
