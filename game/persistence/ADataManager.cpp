@@ -70,13 +70,16 @@ namespace {
 // can hold) can name its JSON path as the record readers do ("at/y", "[1]/x").
 class PathTracker {
 public:
+    // Thrown at the first level past kMaxJsonDepth: a deeper record would
+    // overflow the stack of everything that walks it afterwards.
+    struct TooDeep {};
+
     bool operator()(int, Json::parse_event_t event, Json& parsed) {
         switch (event) {
         case Json::parse_event_t::object_start:
-            frames_.push_back({false, 0, {}});
-            break;
         case Json::parse_event_t::array_start:
-            frames_.push_back({true, 0, {}});
+            if (frames_.size() >= kMaxJsonDepth) throw TooDeep{};
+            frames_.push_back({event == Json::parse_event_t::array_start, 0, {}});
             break;
         case Json::parse_event_t::key:
             if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
@@ -165,6 +168,9 @@ bool ADataManager::ReadJson(std::string_view key, std::string_view value, Text& 
         // Any of the library's errors, not only syntax: a number too large
         // for a double is an out_of_range.
         Unreadable(text, text.text.empty() ? std::string("no JSON text") : "at " + where.Path() + ": " + e.what());
+        return false;
+    } catch (const PathTracker::TooDeep&) {
+        Unreadable(text, "at " + where.Path() + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
         return false;
     }
     std::string path;

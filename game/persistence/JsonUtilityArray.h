@@ -22,11 +22,11 @@ public:
     // when the text is not an array of such records.
     static std::optional<std::vector<T>> FromJson(std::string_view str) {
         const std::string wrapped = "{\"data\":" + std::string(str) + "}";
-        const Json j = Json::parse(wrapped, nullptr, false);
-        if (j.is_discarded()) {
-            Log::Error("JsonUtilityArray: not a JSON array: " + Shorten(str));
-            return std::nullopt;
-        }
+        Json j;
+        ReadContext ctx("JsonUtilityArray");
+        // Never throws, refuses nesting deep enough to overflow the stack, and
+        // logs what was wrong itself.
+        if (!ParseJson(wrapped, j, ctx)) return std::nullopt;
         ObjectJson o;
         try {
             if (!th::FromJson(j, o, "JsonUtilityArray")) return std::nullopt;
@@ -42,11 +42,6 @@ public:
         const std::string text = th::ToJson(o).dump();
         // Strip {"data": and the closing brace, leaving the bare array.
         return text.substr(8, text.size() - 9);
-    }
-
-private:
-    static std::string Shorten(std::string_view s) {
-        return s.size() > 60 ? std::string(s.substr(0, 57)) + "..." : std::string(s);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "game/persistence/JSONVector3.h"
+#include "game/persistence/JsonUtilityArray.h"
 #include "tests/game/GameFixture.h"
 
 namespace th {
@@ -75,6 +76,20 @@ TEST_F(StoredDataHardeningTest, ANumberOutOfRangeIsReportedWithItsPathAndKeptAsi
         EXPECT_EQ(Prefs::GetString("ITEMS1"), c.stored);
         EXPECT_EQ(AsideCount("ITEMS1"), 1);
     }
+}
+
+// A record nested deeper than any the game writes would overflow the stack of
+// the parser's tree and of every walk over it.
+TEST_F(StoredDataHardeningTest, DeepNestingIsUnreadableNotAStackOverflow) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    Store& s = Make();
+    Prefs::SetString("ITEMS1", deep);
+    LogCapture log;
+    EXPECT_FALSE(s.GetArray<Item>("ITEMS", "[]").has_value());
+    EXPECT_TRUE(log.Contains("Stored value ITEMS1 is unreadable", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("levels deep", LogLevel::Error));
+    EXPECT_EQ(AsideCount("ITEMS1"), 1);
+    EXPECT_FALSE(JsonUtilityArray<Item>::FromJson(deep).has_value());
 }
 
 TEST_F(StoredDataHardeningTest, ANonFiniteValueIsRefusedAndThePreviousOneKept) {
