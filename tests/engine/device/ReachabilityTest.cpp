@@ -58,6 +58,7 @@ TEST(InterfaceTally, AnInterfaceUpWithARoutableAddressIsANetworkRoute) {
     const std::vector<Case> cases = {
         {"nothing at all", {}, {}, false},
         {"loopback only", {{1, kUp | IFF_LOOPBACK}}, {{1, AF_INET, V4(127, 0, 0, 1)}}, false},
+        {"a routable address on loopback", {{1, kUp | IFF_LOOPBACK}}, {{1, AF_INET, V4(10, 1, 2, 3)}}, false},
         {"ethernet with an IPv4 address", {{1, kUp | IFF_LOOPBACK}, {2, kUp}}, {{2, AF_INET, V4(192, 0, 2, 2)}}, true},
         {"the address listed before its link", {{2, kUp}}, {{2, AF_INET, V4(10, 0, 0, 7)}}, true},
         {"a global IPv6 address", {{3, kUp}}, {{3, AF_INET6, V6({0x20, 0x01, 0x0d, 0xb8}, 1)}}, true},
