@@ -228,7 +228,11 @@ ReachabilityMonitor::ReachabilityMonitor(std::unique_ptr<ReachabilitySource> sou
         worker_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
         Log::Warning(std::string("Reachability: no worker (") + e.what() + "); the first answer stays");
+        return;
     }
+    // The new thread's own start-up (the runtime's bookkeeping, a sanitizer's)
+    // is over before this returns, so none of it lands in a later frame.
+    started_.wait(false, std::memory_order_acquire);
 }
 
 ReachabilityMonitor::~ReachabilityMonitor() {
@@ -251,6 +255,8 @@ void ReachabilityMonitor::Publish(bool reachable) {
 }
 
 void ReachabilityMonitor::Run() {
+    started_.store(true, std::memory_order_release);
+    started_.notify_one();
     pollfd fds[2] = {{wake_, POLLIN, 0}, {source_->ChangeDescriptor(), POLLIN, 0}};
     const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     while (!stop_.load(std::memory_order_acquire)) {

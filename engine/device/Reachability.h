@@ -78,6 +78,7 @@ private:
     int wake_ = -1;
     std::atomic<bool> reachable_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> started_{false};
     std::atomic<std::uint64_t> answers_{0};
     std::thread worker_;
 };

@@ -33,19 +33,17 @@ TEST_F(PlayReportTest, APlayStartsWithTheSavedLevelOneOnAFreshInstall) {
 }
 
 TEST_F(PlayReportTest, AWinReportsACompletedPlayAndALossAFailedOne) {
-    struct Case {
-        const char* what;
-        void (Game::*end)();
-        bool complete;
-    };
-    for (const Case& c : {Case{"win", &Game::Win, true}, Case{"loss", &Game::Lose, false}}) {
-        SCOPED_TRACE(c.what);
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "win" : "loss");
         Start();
         game->SetState(States::Playing);
         const int level = play().level;
-        (game->*c.end)();
+        if (won)
+            game->Win();
+        else
+            game->Lose();
         EXPECT_TRUE(play().finished);
-        EXPECT_EQ(play().levelComplete, c.complete);
+        EXPECT_EQ(play().levelComplete, won);
         EXPECT_EQ(play().score, 0.0f);
         EXPECT_EQ(play().level, level) << "the end keeps the level the play started with";
         DestroyScene();

@@ -99,11 +99,12 @@ namespace {
 void OnAllocate(const volatile void*, std::size_t) {
     Count(1); // then the sanitizer's frames, skipped as plumbing
 }
+void OnFree(const volatile void*) {}
 void Install() {
     static const bool installed = [] {
         void* frames[4];
         backtrace(frames, 4); // loads the unwinder before any count needs it
-        return __sanitizer_install_malloc_and_free_hooks(OnAllocate, nullptr) != 0;
+        return __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0; // both, or none is taken
     }();
     if (!installed) std::abort(); // a counter that sees nothing would pass every test
 }
