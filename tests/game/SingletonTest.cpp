@@ -10,9 +10,13 @@ namespace {
 class Counted : public Singleton<Counted> {
 public:
     static inline int initialisations = 0;
+    bool wasInstance = false;
 
 protected:
-    void AwakeInstance() override { ++initialisations; }
+    void AwakeInstance() override {
+        ++initialisations;
+        wasInstance = Instance() == this; // the subclass may rely on it already
+    }
 };
 
 class SingletonTest : public test::ServicesEnvironment {
@@ -28,6 +32,7 @@ TEST_F(SingletonTest, ADuplicateIsDestroyedAndItsCreationGoesNoFurther) {
     auto* first = scene().CreateObject("first")->AddComponent<Counted>();
     EXPECT_EQ(Counted::Instance(), first);
     EXPECT_EQ(Counted::initialisations, 1);
+    EXPECT_TRUE(first->wasInstance);
 
     SceneObject* other = scene().CreateObject("other");
     auto* duplicate = other->AddComponent<Counted>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -43,6 +45,7 @@ TEST(AllocationCounter, SeesEveryKindOfHeapAllocation) {
         {"calloc", [] { std::free(Keep(std::calloc(4, 8))); }},
         {"realloc of nothing", [] { std::free(Keep(std::realloc(nullptr, 16))); }},
         {"aligned_alloc", [] { std::free(Keep(std::aligned_alloc(64, 128))); }},
+        {"memalign", [] { std::free(Keep(memalign(64, 128))); }},
         {"posix_memalign",
          [] {
              void* p = nullptr;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,8 @@ TEST(InterfaceTally, AnInterfaceUpWithARoutableAddressIsANetworkRoute) {
         {"only a self-assigned IPv4 address", {{2, kUp}}, {{2, AF_INET, V4(169, 254, 3, 4)}}, false},
         {"the address is on another, down interface", {{2, kUp}, {3, 0}}, {{3, AF_INET, V4(192, 0, 2, 9)}}, false},
         {"an unknown family is ignored", {{2, kUp}}, {{2, 17, V4(192, 0, 2, 2)}}, false},
+        {"unspecified addresses", {{2, kUp}}, {{2, AF_INET, V4(0, 0, 0, 0)}, {2, AF_INET6, V6({}, 0)}}, false},
+        {"the IPv6 loopback address", {{2, kUp}}, {{2, AF_INET6, V6({}, 1)}}, false},
     };
     InterfaceTally tally;
     for (const Case& c : cases) {
@@ -193,6 +196,14 @@ TEST(InterfaceSource, AWorkerAskingAllTheTimeAllocatesNothing) {
     EXPECT_EQ(allocations.count(), 0u);
 }
 
+// The threads of this process.
+int Threads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
 TEST(Device, ReadingReachabilityIsAFlagAndForcingItStillWorks) {
     auto source = MakeInterfaceSource();
     const bool machine = source->Query();
@@ -213,9 +224,17 @@ TEST(Device, ReadingReachabilityIsAFlagAndForcingItStillWorks) {
         }
         EXPECT_EQ(allocations.count(), 0u) << "the reads, and the worker answering the refreshes";
     }
+    // Stopping joins the worker's thread; the next question starts one again.
+    const int withWorker = Threads();
     Device::StopReachability();
-    EXPECT_EQ(Device::IsReachable(), machine) << "a stopped worker starts again on the next question";
+    EXPECT_EQ(Threads(), withWorker - 1);
+    EXPECT_EQ(Device::IsReachable(), machine);
+    EXPECT_EQ(Threads(), withWorker);
     Device::StopReachability();
+    Device::SetReachabilityOverride(false);
+    EXPECT_FALSE(Device::IsReachable());
+    EXPECT_EQ(Threads(), withWorker - 1) << "a forced answer starts no worker";
+    Device::SetReachabilityOverride(std::nullopt);
 }
 
 } // namespace
