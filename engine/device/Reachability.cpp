@@ -7,6 +7,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -224,12 +226,20 @@ ReachabilityMonitor::ReachabilityMonitor(std::unique_ptr<ReachabilitySource> sou
                      "); the first answer stays");
         return;
     }
+    // The process's signals (an interrupt, a termination) are the main
+    // thread's to hear: the worker starts with them blocked.
+    sigset_t quiet, previous;
+    sigemptyset(&quiet);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGCHLD})
+        sigaddset(&quiet, signal);
+    pthread_sigmask(SIG_BLOCK, &quiet, &previous);
     try {
         worker_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
         Log::Warning(std::string("Reachability: no worker (") + e.what() + "); the first answer stays");
-        return;
     }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!worker_.joinable()) return;
     // The new thread's own start-up (the runtime's bookkeeping, a sanitizer's)
     // is over before this returns, so none of it lands in a later frame.
     started_.wait(false, std::memory_order_acquire);
@@ -255,6 +265,7 @@ void ReachabilityMonitor::Publish(bool reachable) {
 }
 
 void ReachabilityMonitor::Run() {
+    pthread_setname_np(pthread_self(), "reachability"); // as thread listings show it
     started_.store(true, std::memory_order_release);
     started_.notify_one();
     pollfd fds[2] = {{wake_, POLLIN, 0}, {source_->ChangeDescriptor(), POLLIN, 0}};
@@ -264,8 +275,8 @@ void ReachabilityMonitor::Run() {
         if (stop_.load(std::memory_order_acquire)) break;
         if (ready < 0) {
             if (errno == EINTR) continue;
-            // Not expected; wait out the period rather than spin.
-            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs_));
+            // Not expected; pause rather than spin, briefly enough for a stop.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(periodMs_, 100)));
         } else if (ready > 0) {
             if (fds[0].revents & POLLIN) {
                 std::uint64_t wakes = 0;

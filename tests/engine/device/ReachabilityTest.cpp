@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -157,6 +160,30 @@ TEST(ReachabilityMonitor, StopsAtOnceWhateverItsPeriod) {
         if (i % 3 == 0) monitor.Refresh(); // stopping while a refresh is pending
     }
     EXPECT_GE(shared.queries.load(), 20);
+}
+
+// The worker leaves the process's signals to the main thread: an interrupt
+// must reach the game's handler, not wake a poll.
+TEST(ReachabilityMonitor, TheWorkerBlocksTheProcesssSignals) {
+    FakeSource::Shared shared;
+    ReachabilityMonitor monitor(std::make_unique<FakeSource>(shared, false), 1h);
+    std::string blocked;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name != "reachability") continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("SigBlk:", 0) == 0) blocked = line.substr(7);
+    }
+    ASSERT_FALSE(blocked.empty()) << "no thread named reachability";
+    const unsigned long long mask = std::stoull(blocked, nullptr, 16);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        EXPECT_TRUE(mask & (1ull << (signal - 1))) << "signal " << signal;
+    sigset_t mine;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mine);
+    EXPECT_FALSE(sigismember(&mine, SIGINT)) << "the creating thread's mask is restored";
 }
 
 // The machine's own listing over netlink agrees with the C library's, read
