@@ -1,44 +1,54 @@
 #include "engine/device/Device.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-
+#include <atomic>
 #include <chrono>
+#include <memory>
+
+#include "engine/device/Reachability.h"
 
 namespace th {
 namespace {
-std::optional<bool> g_override;
-bool g_cached = false;
-std::chrono::steady_clock::time_point g_checkedAt{};
-bool g_everChecked = false;
+// -1: ask the machine; 0 or 1: the forced answer.
+std::atomic<int> g_override{-1};
 
-bool QueryInterfaces() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
-        if (!i->ifa_addr) continue;
-        const unsigned flags = i->ifa_flags;
-        found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+// The worker lives from the first unforced question to StopReachability or
+// the end of the process, whichever comes first.
+struct Watch {
+    std::unique_ptr<ReachabilityMonitor> monitor;
+    bool over = false; // the process is ending: no new worker
+    bool last = false;
+    ~Watch() {
+        monitor.reset();
+        over = true;
     }
-    freeifaddrs(list);
-    return found;
+};
+Watch g_watch;
+
+ReachabilityMonitor* Monitor() {
+    if (!g_watch.monitor && !g_watch.over)
+        g_watch.monitor = std::make_unique<ReachabilityMonitor>(MakeInterfaceSource(), std::chrono::seconds(1));
+    return g_watch.monitor.get();
 }
 } // namespace
 
 bool Device::IsReachable() {
-    if (g_override) return *g_override;
-    const auto now = std::chrono::steady_clock::now();
-    if (!g_everChecked || now - g_checkedAt > std::chrono::seconds(1)) {
-        g_cached = QueryInterfaces();
-        g_checkedAt = now;
-        g_everChecked = true;
-    }
-    return g_cached;
+    const int forced = g_override.load(std::memory_order_relaxed);
+    if (forced >= 0) return forced == 1;
+    if (ReachabilityMonitor* m = Monitor()) g_watch.last = m->reachable();
+    return g_watch.last;
 }
 
 void Device::SetReachabilityOverride(std::optional<bool> reachable) {
-    g_override = reachable;
+    g_override.store(reachable ? (*reachable ? 1 : 0) : -1, std::memory_order_relaxed);
+    if (!reachable) RefreshReachability();
+}
+
+void Device::RefreshReachability() {
+    if (g_watch.monitor) g_watch.monitor->Refresh();
+}
+
+void Device::StopReachability() {
+    g_watch.monitor.reset();
 }
 
 } // namespace th

@@ -34,7 +34,12 @@ void Game::Awake() {
 }
 
 void Game::Start() {
-    if (Game* g = GAME.Get()) g->SetState(States::Home);
+    Game* g = GAME.Get();
+    if (!g) return;
+    // The start enters Home whatever the scene stored in _state: a stored
+    // Home would otherwise make the change a no-op and show no screen.
+    g->_state = States::None;
+    g->SetState(States::Home);
 }
 
 namespace {

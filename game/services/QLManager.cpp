@@ -48,15 +48,19 @@ int QLManager::GetPlayerLaunchCount() const {
     return Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0);
 }
 
-void QLManager::OnGameStarted(int /*level*/) {
+void QLManager::OnGameStarted(int level) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
+    _lastPlay = Play{level};
     Prefs::SetInt(PLAYER_GAME_COUNT, CountOneMore(Prefs::GetInt(PLAYER_GAME_COUNT, 0)));
 }
 
-void QLManager::OnGameFinished(bool /*levelComplete*/, float /*score*/) {
+void QLManager::OnGameFinished(bool levelComplete, float score) {
     if (!_hasGameStarted) return;
     _hasGameStarted = false;
+    _lastPlay.finished = true;
+    _lastPlay.levelComplete = levelComplete;
+    _lastPlay.score = score;
 }
 
 TH_REGISTER_TYPE(QLManager, BaseManager)

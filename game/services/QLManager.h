@@ -36,6 +36,17 @@ public:
     void OnGameStarted(int level);
     void OnGameFinished(bool levelComplete, float score);
 
+    // What the game reported of a play: the level it started with and, once
+    // it ended, how.
+    struct Play {
+        int level = 0;
+        bool finished = false;
+        bool levelComplete = false;
+        float score = 0;
+    };
+    // The play in progress, or the last one (level 0 before the first).
+    const Play& lastPlay() const { return _lastPlay; }
+
     bool IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }
     int GetPlayerLaunchCount() const;
 
@@ -46,6 +57,7 @@ protected:
 
 private:
     bool _hasGameStarted = false;
+    Play _lastPlay;
     Ref<AdsManager> _adsManager;
     Ref<SettingManager> _settingManager;
     Ref<NoInternetManager> _noInternetManager;

@@ -206,7 +206,8 @@ TEST_F(GameTest, TheHomeScreenFollowsConnectivityWhileNoAdvertisementShows) {
 }
 
 TEST_F(GameTest, AFrameOnTheHomeScreenAllocatesNothing) {
-    Device::SetReachabilityOverride(true);
+    // The machine's own reachability, not a forced one: the check reads the
+    // worker's flag.
     Start();
     Frames(5);
     {
@@ -214,16 +215,31 @@ TEST_F(GameTest, AFrameOnTheHomeScreenAllocatesNothing) {
         Frames(10);
         EXPECT_EQ(allocations.count(), 0u) << "connectivity check, ads pump and the screens each frame";
     }
-    // And while playing, with a light impact asked for each frame.
+    // And while playing.
     game->SetState(States::Playing);
-    vibration->LightImpact(0.03f, "place"); // the key's first use stores it
     Frames(5);
-    test::AllocationCounter allocations;
+    {
+        test::AllocationCounter allocations;
+        Frames(10);
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    // A light impact (asked on a placement, not each frame) reads the
+    // player's switch from the store, and SQLite allocates for a read; beyond
+    // that read it allocates nothing, its throttle's key included.
+    vibration->LightImpact(0.03f, "place"); // the key's first use stores it
+    std::size_t storeRead = 0;
+    {
+        test::AllocationCounter allocations;
+        EXPECT_TRUE(services->dataManager()->GetVibration());
+        storeRead = allocations.count();
+    }
     for (int i = 0; i < 10; ++i) {
+        test::AllocationCounter allocations;
         vibration->LightImpact(0.03f, "place");
+        EXPECT_EQ(allocations.count(), storeRead) << "call " << i;
         Frame();
     }
-    EXPECT_EQ(allocations.count(), 0u);
+    EXPECT_GE(haptics.Count(HapticKind::LightImpact), 2);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
@@ -179,15 +181,20 @@ TEST_F(MainSceneRender, EveryScreenIsDrawnInTheGamesColours) {
     EXPECT_TRUE(Active("QLManager/NoInternetManager/NoInternet"));
 }
 
+// Counted on every thread: the home screen's connectivity check reads the
+// machine's real answer, and the worker behind it is asked again every frame.
 TEST_F(MainSceneRender, FramesOfEachScreenAllocateNothingOnceWarm) {
     ASSERT_TRUE(renderer_->ok());
-    Device::SetReachabilityOverride(true);
     Load();
     auto quiet = [&](const char* screen) {
         Frames(5); // glyphs baked, buffers grown
         const auto drawn = renderer_->stats().frames;
         test::AllocationCounter allocations;
-        Frames(10);
+        for (int i = 0; i < 10; ++i) {
+            Device::RefreshReachability();
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the worker answers meanwhile
+        }
         EXPECT_EQ(allocations.count(), 0u) << screen;
         EXPECT_EQ(renderer_->stats().frames, drawn + 10) << screen << ": every frame is drawn";
         EXPECT_GT(renderer_->stats().uiDrawCalls, 0) << screen;

@@ -47,8 +47,16 @@ TEST(Ease, EveryCurveStartsAtZeroEndsAtOneAndInOutCrossesTheMiddle) {
         EXPECT_EQ(EvaluateEase(e, 0.0f), 0.0f);
         EXPECT_EQ(EvaluateEase(e, 1.0f), 1.0f);
     }
+    // In-out curves mirror their first half about the middle, which pins the
+    // hand-over between their two halves at 0.5 (t and 1 - t are exact in
+    // steps of 1/256).
     for (Ease e : {Ease::InOutQuad, Ease::InOutCubic, Ease::InOutQuart, Ease::InOutQuint, Ease::InOutBack}) {
-        EXPECT_NEAR(EvaluateEase(e, 0.5f), 0.5f, 1e-6f) << static_cast<int>(e);
+        SCOPED_TRACE(static_cast<int>(e));
+        EXPECT_NEAR(EvaluateEase(e, 0.5f), 0.5f, 1e-6f);
+        for (int i = 1; i < 128; ++i) {
+            const float t = static_cast<float>(i) / 256.0f;
+            EXPECT_NEAR(EvaluateEase(e, 1 - t), 1 - EvaluateEase(e, t), 2e-6f) << "t = " << t;
+        }
     }
 }
 

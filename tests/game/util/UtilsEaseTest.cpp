@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "game/util/UtilsEase.h"
 
 namespace th {
@@ -36,13 +38,22 @@ TEST(UtilsEase, TwelveCurvesAtKnownPoints) {
     }
 }
 
-// At exactly 0.5 the second branch is taken; both meet there at 0.5, and just
-// below it the first branch still holds.
-TEST(UtilsEase, InOutCurvesSwitchBranchAtExactlyOneHalf) {
-    EXPECT_EQ(UtilsEase::InOutQuad(0.5f), 0.5f);
-    EXPECT_EQ(UtilsEase::InOutCubic(0.5f), 0.5f);
-    EXPECT_EQ(UtilsEase::InOutQuart(0.5f), 0.5f);
-    EXPECT_EQ(UtilsEase::InOutQuint(0.5f), 0.5f);
+// The in-out curves are point-symmetric about the middle, f(1 - t) = 1 - f(t),
+// so the second branch must take over exactly there: a switch moved either
+// way breaks the mirror. Whether 0.5 itself takes the first or the second
+// branch cannot be seen (both give exactly 0.5), so nothing pins `<`
+// against `<=`; the sweep steps in 1/256 so that t and 1 - t are exact.
+TEST(UtilsEase, InOutCurvesMirrorTheirFirstHalfAboutTheMiddle) {
+    for (const EaseRow& row : kRows) {
+        const EaseRow* r = &row;
+        if (std::string_view(r->name).substr(0, 5) != "InOut") continue;
+        SCOPED_TRACE(r->name);
+        EXPECT_EQ(r->fn(0.5f), 0.5f);
+        for (int i = 1; i < 128; ++i) {
+            const float t = static_cast<float>(i) / 256.0f;
+            EXPECT_NEAR(r->fn(1 - t), 1 - r->fn(t), 1e-6f) << "t = " << t;
+        }
+    }
     const float below = 0.4999f;
     EXPECT_FLOAT_EQ(UtilsEase::InOutQuad(below), 2 * below * below);
     EXPECT_FLOAT_EQ(UtilsEase::InOutCubic(below), 4 * below * below * below);
