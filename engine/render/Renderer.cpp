@@ -113,11 +113,13 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
         return false;
     });
 
-    m.items.reserve(1024);
-    m.order.reserve(1024);
+    m.slots.reserve(1024);
+    m.previousSlots.reserve(1024);
+    m.slotMaterials.reserve(1024);
+    m.entries.reserve(1024);
+    m.blendedOrder.reserve(64);
+    m.opaqueBatches.reserve(256);
     m.batches.reserve(256);
-    m.instances.reserve(1024);
-    m.uploadedInstances.reserve(1024);
     ok_ = true;
 }
 
@@ -185,7 +187,8 @@ void Renderer::DrawFrame() {
     Impl& m = *impl_;
     stats_.drawCalls = stats_.sceneDrawCalls = stats_.shadowDrawCalls = stats_.uiDrawCalls = 0;
     stats_.particleDrawCalls = stats_.renderersDrawn = 0;
-    stats_.meshUploads = stats_.textureUploads = stats_.instanceUploads = 0;
+    stats_.meshUploads = stats_.textureUploads = stats_.instanceUploads = stats_.instancesSent = 0;
+    stats_.drawListSorts = stats_.blendedReorders = 0;
     stats_.particleUploads = stats_.uiUploads = 0;
     ++stats_.frames;
     m.depthValid = false;

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Color.h"
 #include "engine/render/Material.h"
@@ -33,6 +34,7 @@ namespace th {
 class Camera;
 class Light;
 class Mesh;
+class MeshRenderer;
 class Texture;
 
 namespace rendering {
@@ -79,17 +81,35 @@ struct MeshProgram : Program {
     bool Make(const char* defines, const char* what);
 };
 
-// One drawable piece of the frame: a submesh of a renderer.
-struct DrawItem {
-    std::uint64_t sortKey; // queue, order, kind; then material/mesh identity below
+// The draw list kept between frames (RenderDrawList.cpp): one slot per
+// renderer of the scene, one entry per submesh it draws. Entries are sorted
+// only when the set of renderers, a mesh or a material changes; each opaque
+// batch owns the instance buffer positions of its entries, the blended ones
+// share the positions after them.
+struct DrawSlot {
+    MeshRenderer* renderer;
+    const Mesh* mesh;
+    std::uint64_t meshRevision;
+    std::uint64_t transformVersion; // of the transform `model` was computed from
+    std::uint64_t stamp;            // names `model`: a new one for every change of it
+    glm::mat4 model;
+    float distance;                             // of the (bent) bounding sphere's centre along the camera's forward
+    std::uint32_t firstMaterial, materialCount; // into slotMaterials, one per submesh drawn
+    bool castShadows, receiveShadows, mirrored, billboard;
+    bool visible;
+    bool boundsChanged; // cull again even if the camera did not move
+};
+struct SlotMaterial {
+    const Material* material;
+    std::uint64_t key;
+};
+struct DrawEntry {
+    std::uint64_t sortKey; // queue, order, kind; then material/mesh identity
     const Material* material;
     const Mesh* mesh;
+    std::uint32_t slot;
     int submesh;
     bool castShadows;
-    bool receiveShadows;
-    bool mirrored;
-    float distance;
-    glm::mat4 model;
 };
 
 // One instanced draw: instances [firstInstance, firstInstance + instanceCount)
@@ -186,11 +206,29 @@ struct Renderer::Impl {
     std::size_t firstBlended = 0;
     bool anyCaster = false;
 
-    // Frame scratch, reused so drawing allocates nothing once warm.
-    std::vector<rendering::DrawItem> items;
-    std::vector<std::uint32_t> order;
+    // The draw list (see DrawSlot). `instances` is what the instance buffer
+    // holds, `instanceStamps` the stamp of the matrix at each position.
+    struct ListBatch {
+        rendering::Batch batch;
+        std::uint32_t firstEntry, entryCount;
+    };
+    std::vector<rendering::DrawSlot> slots, previousSlots;
+    std::vector<rendering::SlotMaterial> slotMaterials;
+    std::vector<rendering::DrawEntry> entries; // opaque in state order, then blended
+    std::vector<ListBatch> opaqueBatches;
+    std::size_t firstBlendedEntry = 0;
+    std::vector<std::uint32_t> blendedOrder; // blended entries, far to near as of the last frame
     std::vector<glm::mat4> instances;
-    std::vector<glm::mat4> uploadedInstances;
+    std::vector<std::uint64_t> instanceStamps;
+    std::uint64_t listGeneration = 0;
+    std::uint64_t nextStamp = 0;
+    bool haveView = false;
+    glm::mat4 lastViewProj{1.0f};
+    glm::vec2 lastBend{0};
+    glm::vec3 lastCameraPos{0};
+    glm::quat lastCameraRotation{1, 0, 0, 0};
+
+    // Frame scratch, reused so drawing allocates nothing once warm.
     std::vector<rendering::GpuVertex> staging;
     std::vector<ParticleSystem::Instance> particleData;
     struct ParticleRange {
