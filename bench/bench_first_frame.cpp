@@ -1,8 +1,9 @@
 // The first drawn frame of the main scene, from process start: the game's
-// own binary launched headless on a fresh data folder with a script whose
-// only command is a screenshot, less the time of writing that PNG (measured
-// here on the same picture). The baseline is the same launch with
-// `--frames 1`, which draws nothing. Wall clock, whole processes.
+// own binary launched headless on a fresh data folder with a script of one
+// frame (the home screen is up after it) and a screenshot, less the time of
+// writing that PNG (measured here on the same picture). The baseline is the
+// same launch with `--frames 1`, which draws nothing. Wall clock, whole
+// processes.
 #include <benchmark/benchmark.h>
 
 #include "bench/Ratios.h"
@@ -41,7 +42,7 @@ fs::path WorkDir() {
     static const fs::path dir = [] {
         fs::path d = fs::temp_directory_path() / ("th_first_frame_" + std::to_string(::getpid()));
         fs::create_directories(d);
-        std::ofstream(d / "shot.txt") << "screenshot \"" << (d / "first.png").string() << "\"\nquit\n";
+        std::ofstream(d / "shot.txt") << "frames 1\nscreenshot \"" << (d / "first.png").string() << "\"\nquit\n";
         return d;
     }();
     return dir;
