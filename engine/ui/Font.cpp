@@ -164,6 +164,9 @@ struct FontCheck {
                 int d = 0;
                 for (std::uint16_t part : parts)
                     d = std::max(d, depth[part] < 0 ? 1 : depth[part] + 1);
+                if (d > kMaxDepth)
+                    return Fail("glyph " + N(top.glyph) + ": its components nest deeper than " + N(kMaxDepth) +
+                                " levels");
                 depth[top.glyph] = static_cast<std::int8_t>(d);
                 path.pop_back();
             }
@@ -306,7 +309,8 @@ struct FontCheck {
     // What the parser reads of 'GPOS': pair adjustments of the advance.
     bool Gpos(const Bytes& t) {
         const std::string cut = "the table 'GPOS' points past its end";
-        if (t.n < 4 || t.U16(0) != 1 || t.U16(2) != 0) return true; // another version: not read
+        if (t.n < 4) return Fail("the table 'GPOS' is cut short");
+        if (t.U16(0) != 1 || t.U16(2) != 0) return true; // another version: not read
         if (t.n < 10) return Fail(cut);
         const std::size_t list = t.U16(8);
         if (!t.Has(list, 2)) return Fail(cut);
@@ -349,7 +353,8 @@ struct FontCheck {
     }
 
     bool Kern(const Bytes& t) {
-        if (t.n < 4 || t.U16(2) < 1) return true; // no subtable: not read
+        if (t.n < 4) return Fail("the table 'kern' is cut short");
+        if (t.U16(2) < 1) return true; // no subtable: not read
         if (t.n < 12) return Fail("the table 'kern' is cut short");
         if (t.U16(8) != 1) return true; // not horizontal: not read
         if (!t.Has(18, 6 * std::uint64_t{t.U16(10)})) return Fail("the table 'kern' lists more pairs than it holds");
@@ -374,6 +379,9 @@ struct FontCheck {
         if (head.n < 54) return Fail("the table 'head' is cut short");
         const int locFormat = head.S16(50);
         if (locFormat != 0 && locFormat != 1) return Fail("the table 'head' gives an unknown glyph index format");
+        const unsigned unitsPerEm = head.U16(18);
+        if (unitsPerEm < 16 || unitsPerEm > 16384)
+            return Fail("the table 'head' gives " + N(unitsPerEm) + " units per em (16 to 16384 expected)");
         if (maxp.n < 6) return Fail("the table 'maxp' is cut short");
         numGlyphs = maxp.U16(4);
         if (numGlyphs == 0) return Fail("the font has no glyphs");
@@ -687,6 +695,10 @@ const Font::Glyph& Font::GetGlyph(std::uint32_t cp, int bakeSize, int outline) {
     const int pad = outline + 1;
     const int gw = x1 - x0, gh = y1 - y0;
     const int w = gw + 2 * pad, h = gh + 2 * pad;
+    if (w + 1 > kPageSize || h + 1 > kPageSize) {
+        Log::Warning("Font " + name() + ": glyph too large for the atlas");
+        return g;
+    }
     std::vector<unsigned char> cov(static_cast<std::size_t>(w) * h, 0);
     stbtt_MakeCodepointBitmap(&impl_->info, cov.data() + pad * w + pad, gw, gh, w, scale, scale, static_cast<int>(cp));
     if (outline > 0) GrowOutline(cov, w, h, outline);

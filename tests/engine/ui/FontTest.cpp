@@ -153,6 +153,7 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
          "the required table 'loca' is missing"},
         {"a glyph placed past its table", [](Sfnt& f) { f.Put16(f.Table("loca") + 2 * 40, 0xFFFF); },
          "lies outside the table 'glyf'"},
+        {"no units per em", [](Sfnt& f) { f.Put16(f.Table("head") + 18, 0); }, "0 units per em"},
         {"no metrics", [](Sfnt& f) { f.Put16(f.Table("hhea") + 34, 0); }, "gives no glyph metrics"},
         {"more glyphs than metrics", [](Sfnt& f) { f.Put32(f.Record("hmtx") + 12, 8); },
          "fewer metrics than the font has glyphs"},
