@@ -11,6 +11,7 @@ std::vector<MeshRenderer*>& EnabledRenderers() {
     static std::vector<MeshRenderer*> list;
     return list;
 }
+std::uint64_t g_enabledGeneration = 1;
 } // namespace
 
 TH_REGISTER_TYPE(MeshRenderer, void)
@@ -27,14 +28,30 @@ const std::vector<MeshRenderer*>& MeshRenderer::Enabled() {
     return EnabledRenderers();
 }
 
+std::uint64_t MeshRenderer::EnabledGeneration() {
+    return g_enabledGeneration;
+}
+
 void MeshRenderer::OnEnable() {
-    EnabledRenderers().push_back(this);
+    auto& list = EnabledRenderers();
+    if (enabledIndex_ == kNone) {
+        enabledIndex_ = static_cast<std::uint32_t>(list.size());
+        list.push_back(this);
+        ++g_enabledGeneration;
+    }
     Billboard* b = GetComponent<Billboard>();
     billboard_ = b && b->isActiveAndEnabled() ? b : nullptr;
 }
 
 void MeshRenderer::OnDisable() {
-    std::erase(EnabledRenderers(), this);
+    auto& list = EnabledRenderers();
+    if (enabledIndex_ == kNone) return;
+    MeshRenderer* last = list.back();
+    list[enabledIndex_] = last;
+    last->enabledIndex_ = enabledIndex_;
+    list.pop_back();
+    enabledIndex_ = kNone;
+    ++g_enabledGeneration;
 }
 
 Material* MeshRenderer::InstanceMaterial(int index) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,13 @@ public:
     Bounds worldBounds() const;
     Billboard* billboard() const { return billboard_; }
 
-    // Every enabled renderer of every scene, in enable order.
+    // Every enabled renderer of every scene. Enabling and disabling take
+    // constant time, so the order is not that of enabling: a disabled
+    // renderer's place goes to the last one.
     static const std::vector<MeshRenderer*>& Enabled();
+    // Moves whenever a renderer is enabled or disabled (the renderer re-sorts
+    // its draw list then).
+    static std::uint64_t EnabledGeneration();
 
 protected:
     void OnEnable() override;
@@ -44,6 +50,10 @@ protected:
 
 private:
     friend class Billboard;
+    friend struct RendererSlots;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t enabledIndex_ = kNone; // place in Enabled()
+    std::uint32_t drawSlot_ = kNone;     // the renderer's own bookkeeping of this renderer
     std::unique_ptr<Mesh> ownedMesh_;
     std::vector<std::unique_ptr<Material>> instances_;
     Billboard* billboard_ = nullptr;

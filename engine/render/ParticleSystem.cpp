@@ -69,10 +69,20 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-    EnabledSystems().push_back(this);
+    auto& list = EnabledSystems();
+    if (enabledIndex_ != 0xFFFFFFFFu) return;
+    enabledIndex_ = static_cast<std::uint32_t>(list.size());
+    list.push_back(this);
 }
 void ParticleSystem::OnDisable() {
-    std::erase(EnabledSystems(), this);
+    // Constant time: the last system takes this one's place (they are drawn far to near anyway).
+    auto& list = EnabledSystems();
+    if (enabledIndex_ == 0xFFFFFFFFu) return;
+    ParticleSystem* last = list.back();
+    list[enabledIndex_] = last;
+    last->enabledIndex_ = enabledIndex_;
+    list.pop_back();
+    enabledIndex_ = 0xFFFFFFFFu;
 }
 
 void ParticleSystem::Play() {

@@ -87,6 +87,7 @@ private:
     void Spawn();
 
     std::vector<Particle> particles_;
+    std::uint32_t enabledIndex_ = 0xFFFFFFFFu; // place in Enabled()
     Random random_;
     int count_ = 0;
     float cycleTime_ = 0;

@@ -27,7 +27,10 @@ struct RenderStats {
     int renderersDrawn = 0;
     int meshUploads = 0; // vertex/index buffers sent this frame
     int textureUploads = 0;
-    int instanceUploads = 0; // per-instance matrices re-sent (only when something moved)
+    int instanceUploads = 0; // buffer spans of instance matrices sent (only where something moved)
+    int instancesSent = 0;   // the matrices in those spans
+    int drawListSorts = 0;   // 1 when the draw list was sorted again (renderers, meshes or materials changed)
+    int blendedReorders = 0; // 1 when the blended batches changed their far-to-near order
     int particleUploads = 0;
     int uiUploads = 0;
     std::uint64_t frames = 0;
@@ -44,9 +47,10 @@ struct RenderStats {
 // `window` may be null (tests, headless runs with a context made elsewhere).
 //
 // Batching: renderers sharing (material, mesh, submesh) are drawn in one
-// instanced call. Nothing unchanged is sent again: meshes upload once per
-// Apply, textures once per revision, instance matrices only when they differ
-// from the last frame's.
+// instanced call. The draw list is kept between frames and sorted again only
+// when a renderer comes or goes or its mesh or materials change. Nothing
+// unchanged is sent again: meshes upload once per Apply, textures once per
+// revision, and of the instance matrices only the spans that changed.
 //
 // UI: straight (not premultiplied) alpha, blended with
 // src * a + dst * (1 - a) for colour and a + dst.a * (1 - a) for alpha.

@@ -20,11 +20,17 @@ template <class T> class Fields;
 // ladder of sizes 12.5% apart (up to 224 px), and drawn with linear
 // filtering, so a text stays sharp on a 1248 x 2688 screen and at half that,
 // and a text that grows in a tween reuses a few sizes instead of baking
-// every frame. An outline is baked as its own dilated glyph (round joins,
-// one quad per glyph). Atlas pages are 1024 x 1024 alpha masks (RGB white).
+// every frame. An outline is baked as its own grown glyph (round joins,
+// one quad per glyph, from a distance transform). Atlas pages are 1024 x 1024
+// alpha masks (RGB white).
+//
+// A font file is checked before it is parsed: every table the parser reads
+// must lie inside the file, and every outline, character map and kerning
+// table inside its table; a file that fails is refused with the reason logged.
 class Font : public Asset {
 public:
-    // A font file: absolute, or under assets/, or under /usr/share/fonts/truetype.
+    // The font file, an asset path (relative, no ".."): looked up under the
+    // assets root, then under /usr/share/fonts/truetype.
     std::string file;
 
     struct Glyph {
@@ -43,6 +49,10 @@ public:
     static int BakeSizeFor(float pixelSize);
 
     bool valid();
+    // Loads the font from the bytes of a font file (checked first); `what`
+    // names it in the messages. False with the error logged, and the font
+    // then stays invalid.
+    bool LoadFromMemory(std::vector<unsigned char> bytes, const std::string& what);
     // Metrics for an em size.
     float Ascent(float size);
     float Descent(float size); // negative
@@ -60,11 +70,13 @@ private:
     struct Impl;
     struct Page;
     bool EnsureLoaded();
+    bool LoadFile(const std::string& path);
     bool Pack(int w, int h, int& page, int& x, int& y);
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<Page>> pages_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
+    std::string systemFace_; // the default face's file, chosen by the engine
     bool tried_ = false;
 };
 
