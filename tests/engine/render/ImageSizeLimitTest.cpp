@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,45 +13,80 @@
 namespace th {
 namespace {
 
-// An uncompressed 32-bit TGA header naming its size and a few pixels: stb_image
-// reads whatever the file's own header says, whatever the file's extension.
-std::string WriteTga(const std::string& name, int width, int height) {
-    const std::string file = (std::filesystem::temp_directory_path() / name).string();
-    std::vector<unsigned char> bytes(18, 0);
-    bytes[2] = 2; // true colour, uncompressed
-    bytes[12] = static_cast<unsigned char>(width & 0xFF);
-    bytes[13] = static_cast<unsigned char>(width >> 8);
-    bytes[14] = static_cast<unsigned char>(height & 0xFF);
-    bytes[15] = static_cast<unsigned char>(height >> 8);
-    bytes[16] = 32;
-    bytes.resize(bytes.size() + 64, 0x7F);
+std::string TempFile(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void WriteBytes(const std::string& file, const std::vector<unsigned char>& bytes) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return file;
+}
+
+// A PNG signature and header naming its size, and nothing else: the size is
+// looked at before any pixel.
+std::vector<unsigned char> PngHeader(std::uint32_t width, std::uint32_t height) {
+    std::vector<unsigned char> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.push_back(static_cast<unsigned char>(v >> shift));
+    }
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0}); // 8-bit RGBA, then the check sum
+    return b;
 }
 
 // A damaged header must not size the allocation: past 8192 pixels a side the
-// image is refused with an error naming the file; up to it, it loads.
+// image is refused with an error naming the file; at the bound it loads.
 TEST(ImageSizeLimit, AnImageLargerThanTheBoundIsRefusedWithItsName) {
-    struct Case {
-        int width, height;
-        bool loads;
-    };
-    for (const Case c : {Case{8192, 1, true}, Case{8193, 1, false}, Case{1, 8193, false}, Case{40000, 40000, false}}) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const std::string file = WriteTga("th-image-limit.png", c.width, c.height);
+    const std::string file = TempFile("th-image-limit.png");
+    {
+        ASSERT_TRUE(Texture(8192, 1).SavePng(file));
         LogCapture log;
         const auto texture = Texture::LoadFile(file);
-        if (c.loads) {
-            ASSERT_NE(texture, nullptr);
-            EXPECT_EQ(texture->width(), c.width);
-            EXPECT_EQ(log.Count(LogLevel::Error), 0u);
-        } else {
-            EXPECT_EQ(texture, nullptr);
-            EXPECT_TRUE(log.Contains(file + ": cannot read the image: Very large image", LogLevel::Error));
-        }
-        std::filesystem::remove(file);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), 8192);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     }
+    for (const auto& [w, h] : {std::pair{8193u, 1u}, std::pair{1u, 8193u}, std::pair{40000u, 40000u}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        WriteBytes(file, PngHeader(w, h));
+        LogCapture log;
+        EXPECT_EQ(Texture::LoadFile(file), nullptr);
+        EXPECT_TRUE(log.Contains(file + ": cannot read the image: Very large image", LogLevel::Error));
+    }
+    std::filesystem::remove(file);
+}
+
+// Only the formats the loaders register are read: a TGA named .png is refused.
+TEST(ImageSizeLimit, AnImageOfAnotherFormatIsRefused) {
+    const std::string file = TempFile("th-image-tga.png");
+    std::vector<unsigned char> tga(18, 0);
+    tga[2] = 2; // true colour, uncompressed
+    tga[12] = 4;
+    tga[14] = 4; // 4 x 4
+    tga[16] = 32;
+    tga.resize(tga.size() + 64, 0x7F);
+    WriteBytes(file, tga);
+    LogCapture log;
+    EXPECT_EQ(Texture::LoadFile(file), nullptr);
+    EXPECT_TRUE(log.Contains(file + ": cannot read the image: ", LogLevel::Error));
+    std::filesystem::remove(file);
+}
+
+// A PNG whose data chunk claims about 2 GB in a file of a few bytes: the room
+// for it is refused, not allocated.
+TEST(ImageSizeLimit, AChunkLongerThanAnyImageIsRefusedBeforeItIsAllocated) {
+    const unsigned char png[] = {
+        0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A,                         // signature
+        0x00, 0x00, 0x00, 0x0D, 'I',  'H',  'D',  'R',  0x00, 0x00, 0x00, 0x10, // 16 x 16
+        0x00, 0x00, 0x00, 0x10, 0x08, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x7F, 0xFF, 0xFF, 0x00, 'I',  'D',  'A',  'T',  0x78, 0xDA, // a data chunk of 2 GB
+    };
+    const std::string file = TempFile("th-image-chunk.png");
+    WriteBytes(file, std::vector<unsigned char>(std::begin(png), std::end(png)));
+    LogCapture log;
+    EXPECT_EQ(Texture::LoadFile(file), nullptr);
+    EXPECT_TRUE(log.Contains(file + ": cannot read the image: Out of memory", LogLevel::Error));
+    std::filesystem::remove(file);
 }
 
 } // namespace
