@@ -51,7 +51,7 @@ public:
     Filter filter = Filter::Bilinear;
     Wrap wrap = Wrap::Clamp;
 
-    // PNG (or anything stb_image reads); nullptr with an error logged on failure.
+    // PNG or JPEG; nullptr with an error logged on failure.
     static std::unique_ptr<Texture> LoadFile(const std::string& file);
     bool SavePng(const std::string& file) const;
 

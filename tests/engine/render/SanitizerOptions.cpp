@@ -14,4 +14,12 @@
 extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
+
+// Shared libraries stay mapped until the leak check: the graphics driver is
+// unloaded at exit otherwise, and its start-up allocations are then reported
+// with no library name that tests/lsan.supp could match (the suite's other
+// processes get the same from tests/sanitizer/KeepLoaded.c).
+extern "C" int dlclose(void*) {
+    return 0;
+}
 #endif
