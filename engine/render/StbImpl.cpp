@@ -47,8 +47,10 @@ inline void* StbRealloc(void* p, std::size_t n) {
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 // An image file names its own size: without a bound a damaged header asks
-// for gigabytes and minutes of decoding. No texture of ours comes near this.
-#define STBI_MAX_DIMENSIONS 8192
+// for gigabytes and minutes of decoding. Texture::LoadFile refuses anything
+// past Texture::kMaxSide from the header, with the sizes in its message; this
+// is the decoder's own bound behind it.
+#define STBI_MAX_DIMENSIONS (1 << 16)
 #define STBI_MALLOC(n) StbMalloc(n)
 #define STBI_REALLOC(p, n) StbRealloc(p, n)
 #define STBI_FREE(p) std::free(p)

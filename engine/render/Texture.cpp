@@ -61,7 +61,11 @@ std::unique_ptr<Texture> Texture::LoadFile(const std::string& file) {
     int w = 0, h = 0, channels = 0;
     // The size comes from the header: a small file may claim gigabytes of
     // pixels. Refused before decoding when no texture could be that large.
-    if (stbi_info(file.c_str(), &w, &h, &channels) && (w > kMaxSide || h > kMaxSide)) {
+    if (!stbi_info(file.c_str(), &w, &h, &channels)) {
+        Log::Error(file + ": cannot read the image: " + stbi_failure_reason());
+        return nullptr;
+    }
+    if (w > kMaxSide || h > kMaxSide) {
         Log::Error(file + ": expected an image of at most " + std::to_string(kMaxSide) + " x " +
                    std::to_string(kMaxSide) + " pixels, got " + std::to_string(w) + " x " + std::to_string(h));
         return nullptr;

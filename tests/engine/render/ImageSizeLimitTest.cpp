@@ -46,12 +46,22 @@ TEST(ImageSizeLimit, AnImageLargerThanTheBoundIsRefusedWithItsName) {
         EXPECT_EQ(texture->width(), 8192);
         EXPECT_EQ(log.Count(LogLevel::Error), 0u);
     }
-    for (const auto& [w, h] : {std::pair{8193u, 1u}, std::pair{1u, 8193u}, std::pair{40000u, 40000u}}) {
-        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
-        WriteBytes(file, PngHeader(w, h));
+    struct Case {
+        unsigned w, h;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {8193, 1, "expected an image of at most 8192 x 8192 pixels, got 8193 x 1"},
+        {1, 8193, "expected an image of at most 8192 x 8192 pixels, got 1 x 8193"},
+        // The decoder's own limit on the pixel count refuses this one first.
+        {40000, 40000, "cannot read the image: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        WriteBytes(file, PngHeader(c.w, c.h));
         LogCapture log;
         EXPECT_EQ(Texture::LoadFile(file), nullptr);
-        EXPECT_TRUE(log.Contains(file + ": cannot read the image: Very large image", LogLevel::Error));
+        EXPECT_TRUE(log.Contains(file + ": " + c.error, LogLevel::Error)) << log.Entries().back().text;
     }
     std::filesystem::remove(file);
 }
