@@ -12,19 +12,15 @@ namespace {
 // ---- the seams: where each target hands its bytes to the loader
 
 bool LoadSceneBytes(Scene& scene, std::string_view bytes) {
-    const std::string file = AssetsRoot() + "/fuzz/scene.json";
-    if (!WriteFile(file, bytes)) return false;
-    return LoadScene(scene, file);
+    return LoadSceneText(scene, bytes, "fuzz/scene.json") == SceneLoadResult::Loaded;
 }
 
 Template* LoadTemplateBytes(std::string_view bytes) {
-    if (!WriteFile(AssetsRoot() + "/fuzz/template.json", bytes)) return nullptr;
-    return Assets::LoadTemplate("fuzz/template");
+    return dynamic_cast<Template*>(Assets::LoadJsonText("fuzz/template", bytes));
 }
 
 Asset* LoadAssetBytes(std::string_view bytes) {
-    if (!WriteFile(AssetsRoot() + "/fuzz/asset.json", bytes)) return nullptr;
-    return Assets::LoadAny("fuzz/asset", nullptr);
+    return Assets::LoadJsonText("fuzz/asset", bytes);
 }
 
 // ----

@@ -1,5 +1,6 @@
 // Images (PNG and whatever else stb_image reads) and TrueType fonts.
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -18,12 +19,9 @@ std::unique_ptr<Texture> LoadImageBytes(std::string_view bytes) {
     return Texture::LoadFile(file);
 }
 
-// The font reads its file on first use.
+// The bytes are checked before the parser sees them.
 bool LoadFontBytes(Font& font, std::string_view bytes) {
-    const std::string file = ScratchDir() + "/font.ttf";
-    if (!WriteFile(file, bytes)) return false;
-    font.file = file;
-    return font.valid();
+    return font.LoadFromMemory(std::vector<unsigned char>(bytes.begin(), bytes.end()), "fuzz/font.ttf");
 }
 
 // ----
