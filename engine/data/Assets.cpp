@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -181,43 +183,51 @@ private:
 
 // Copies an object tree (a template's or a live one) into `scene` through
 // reflection. The caller holds the scene's creation steps back.
+//
+// Everything a copy needs is kept in flat tables reused from copy to copy:
+// the source tree in pre-order, its components, and an open-addressed table
+// from each source object to its copy that references look up.
 class TreeCopier final : public CopyContext {
 public:
+    TreeCopier() : s_(Acquire()) {}
+    ~TreeCopier() override { --Depth(); }
+    TreeCopier(const TreeCopier&) = delete;
+    TreeCopier& operator=(const TreeCopier&) = delete;
+
     Object* Remap(Object* source) override {
-        auto it = map_.find(source);
-        return it == map_.end() ? source : it->second;
+        Object* copy = Find(source);
+        return copy ? copy : source;
     }
 
     SceneObject* Copy(const SceneObject& source, Scene& scene, SceneObject* parent) {
+        s_.nodes.clear();
+        s_.components.clear();
         // Snapshot the source first: copying under the source itself must
         // not copy the copy.
         // Pre-order keeps the source's creation order (parents before
         // children, siblings in order).
-        std::vector<Node> nodes;
-        Walk(source, -1, nodes);
-
-        std::vector<SceneObject*> copies(nodes.size(), nullptr);
-        struct Pair {
-            const Component* source;
-            Component* copy;
-            const TypeInfo* type;
-        };
-        std::vector<Pair> components;
-        components.reserve(nodes.size() * 2);
-        map_.reserve(nodes.size() * 3);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const SceneObject& src = *nodes[i].object;
-            SceneObject* under = nodes[i].parent < 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
+        Walk(source, -1);
+        std::size_t objects = s_.nodes.size();
+        for (const Node& n : s_.nodes)
+            objects += n.source->components().size();
+        ClearMap(objects);
+        for (std::size_t i = 0; i < s_.nodes.size(); ++i) {
+            Node& n = s_.nodes[i];
+            const SceneObject& src = *n.source;
+            SceneObject* under = n.parent < 0 ? parent : s_.nodes[static_cast<std::size_t>(n.parent)].copy;
             SceneObject* o = scene.CreateObject(src.name(), under);
-            copies[i] = o;
-            map_[&src] = o;
+            n.copy = o;
+            Put(&src, o);
             if (!src.activeSelf()) o->SetActive(false);
             o->SetLayer(src.layer());
-            o->transform().SetLocalPosition(src.transform().localPosition());
-            o->transform().SetLocalRotation(src.transform().localRotation());
-            o->transform().SetLocalScale(src.transform().localScale());
+            // A new object stands at the origin, unturned, at scale 1.
+            const Transform& from = src.transform();
+            Transform& to = o->transform();
+            if (from.localPosition() != to.localPosition()) to.SetLocalPosition(from.localPosition());
+            if (from.localRotation() != to.localRotation()) to.SetLocalRotation(from.localRotation());
+            if (from.localScale() != to.localScale()) to.SetLocalScale(from.localScale());
             for (const auto& c : src.components()) {
-                const TypeInfo* type = TypeRegistry::Of(*c);
+                const TypeInfo* type = TypeOf(*c);
                 if (!type || !type->createComponent) {
                     Log::Warning("Instantiate: " + src.Path() + ": a " + detail::DisplayTypeName(typeid(*c)) +
                                  " is not a registered component type and is not copied");
@@ -226,34 +236,103 @@ public:
                 auto made = type->createComponent();
                 made->SetEnabled(c->enabled());
                 Component* raw = o->AddComponent(std::move(made));
-                map_[c.get()] = raw;
-                components.push_back({c.get(), raw, type});
+                Put(c.get(), raw);
+                s_.components.push_back({c.get(), raw, type});
             }
         }
         // Fields last, once every remap target exists.
-        for (const Pair& p : components)
+        for (const Pair& p : s_.components)
             p.type->CopyObject(*p.source, *p.copy, *this);
-        return copies[0];
+        return s_.nodes.empty() ? nullptr : s_.nodes[0].copy;
     }
 
+    // The copy of a source object; nullptr for one outside the copied tree.
     Object* Find(const Object* source) const {
-        auto it = map_.find(source);
-        return it == map_.end() ? nullptr : it->second;
+        if (!source || s_.map.empty()) return nullptr;
+        const std::size_t mask = s_.map.size() - 1;
+        for (std::size_t i = Hash(source) & mask;; i = (i + 1) & mask) {
+            const Entry& e = s_.map[i];
+            if (e.source == source) return e.copy;
+            if (!e.source) return nullptr;
+        }
     }
 
 private:
     struct Node {
-        const SceneObject* object;
+        const SceneObject* source;
         int parent;
+        SceneObject* copy;
     };
-    static void Walk(const SceneObject& o, int parent, std::vector<Node>& out) {
-        out.push_back({&o, parent});
-        const int me = static_cast<int>(out.size()) - 1;
-        for (const Transform* c : o.transform().children())
-            Walk(c->object(), me, out);
+    struct Pair {
+        const Component* source;
+        Component* copy;
+        const TypeInfo* type;
+    };
+    struct Entry {
+        const Object* source = nullptr;
+        Object* copy = nullptr;
+    };
+    struct Scratch {
+        std::vector<Node> nodes;
+        std::vector<Pair> components;
+        std::vector<Entry> map;
+    };
+    // One set of tables per nesting level (a scene file placing a template
+    // copies inside its own build), kept for the next copy at that level.
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    static Scratch& Acquire() {
+        static std::vector<std::unique_ptr<Scratch>> pool;
+        const std::size_t level = Depth()++;
+        if (level == pool.size()) pool.push_back(std::make_unique<Scratch>());
+        return *pool[level];
     }
 
-    std::unordered_map<const Object*, Object*> map_;
+    // The registry looks types up by hashing their names; a copy asks for
+    // the same few types over and over, so the last answers are kept by
+    // type identity (types are never unregistered).
+    static const TypeInfo* TypeOf(const Component& c) {
+        struct Cached {
+            const std::type_info* key = nullptr;
+            const TypeInfo* type = nullptr;
+        };
+        static Cached cache[64];
+        const std::type_info& key = typeid(c);
+        Cached& slot = cache[(reinterpret_cast<std::uintptr_t>(&key) >> 4) % 64];
+        if (slot.key == &key) return slot.type;
+        const TypeInfo* type = TypeRegistry::Of(c);
+        if (type) slot = {&key, type};
+        return type;
+    }
+
+    // At most three quarters full, so a miss ends at an empty slot soon.
+    void ClearMap(std::size_t entries) {
+        std::size_t size = 16;
+        while (size * 3 < entries * 4)
+            size *= 2;
+        s_.map.assign(size, Entry{});
+    }
+    static std::size_t Hash(const Object* o) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+    void Put(const Object* source, Object* copy) {
+        const std::size_t mask = s_.map.size() - 1;
+        std::size_t i = Hash(source) & mask;
+        while (s_.map[i].source && s_.map[i].source != source)
+            i = (i + 1) & mask;
+        s_.map[i] = {source, copy};
+    }
+
+    void Walk(const SceneObject& o, int parent) {
+        s_.nodes.push_back({&o, parent, nullptr});
+        const int me = static_cast<int>(s_.nodes.size()) - 1;
+        for (const Transform* c : o.transform().children())
+            Walk(c->object(), me);
+    }
+
+    Scratch& s_;
 };
 
 // Builds the objects of a scene file or a template: first every object and
