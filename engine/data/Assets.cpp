@@ -206,11 +206,9 @@ public:
         // not copy the copy.
         // Pre-order keeps the source's creation order (parents before
         // children, siblings in order).
-        Walk(source, -1);
-        std::size_t objects = s_.nodes.size();
-        for (const Node& n : s_.nodes)
-            objects += n.source->components().size();
-        ClearMap(objects);
+        std::size_t entries = 0;
+        Walk(source, -1, entries);
+        ClearMap(entries);
         for (std::size_t i = 0; i < s_.nodes.size(); ++i) {
             Node& n = s_.nodes[i];
             const SceneObject& src = *n.source;
@@ -234,7 +232,7 @@ public:
                     continue;
                 }
                 auto made = type->createComponent();
-                made->SetEnabled(c->enabled());
+                if (!c->enabled()) made->SetEnabled(false);
                 Component* raw = o->AddComponent(std::move(made));
                 Put(c.get(), raw);
                 s_.components.push_back({c.get(), raw, type});
@@ -325,11 +323,13 @@ private:
         s_.map[i] = {source, copy};
     }
 
-    void Walk(const SceneObject& o, int parent) {
+    // `entries` counts the objects and components met, for the table's size.
+    void Walk(const SceneObject& o, int parent, std::size_t& entries) {
         s_.nodes.push_back({&o, parent, nullptr});
+        entries += 1 + o.components().size();
         const int me = static_cast<int>(s_.nodes.size()) - 1;
         for (const Transform* c : o.transform().children())
-            Walk(c->object(), me);
+            Walk(c->object(), me, entries);
     }
 
     Scratch& s_;
