@@ -544,8 +544,15 @@ void Scene::DestroyObjectNow(SceneObject& root) {
             if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
         }
         // Leave the parent's child list before going, or the parent's turn
-        // above would walk a freed child.
-        if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
+        // above would walk a freed child. Children go last first, so inside
+        // a subtree each one is its parent's last.
+        if (Transform* p = o->transform_.parent_) {
+            auto& sib = p->children_;
+            if (!sib.empty() && sib.back() == &o->transform_)
+                sib.pop_back();
+            else
+                std::erase(sib, &o->transform_);
+        }
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;
