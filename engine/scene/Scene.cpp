@@ -24,6 +24,9 @@ std::vector<Scene*>& LiveScenes() {
     static std::vector<Scene*> scenes;
     return scenes;
 }
+
+// Shared by every scene, so no two scenes ever show the same version.
+std::uint64_t g_structureCounter = 0;
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -143,11 +146,18 @@ void SceneObject::RefreshActive(bool parentActive) {
 // -------------------------------------------------------------------- Scene
 
 Scene::Scene() {
+    StructureChanged();
     if (LiveScenes().empty()) Time::Reset();
     LiveScenes().push_back(this);
 }
 
-Scene::Scene(Detached) {}
+Scene::Scene(Detached) {
+    StructureChanged();
+}
+
+void Scene::StructureChanged() {
+    structureVersion_ = ++g_structureCounter;
+}
 
 Scene::~Scene() {
     DestroyAll();
@@ -161,6 +171,7 @@ Scene* Scene::Current() {
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    StructureChanged();
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* raw = obj.get();
     raw->ownerIndex_ = owned_.size();
@@ -204,6 +215,7 @@ int Scene::RootIndex(const SceneObject& o) const {
 
 void Scene::SetRootIndex(SceneObject& o, int index) {
     if (!decltype(roots_)::Contains(o)) return;
+    StructureChanged();
     roots_.Move(o, static_cast<std::size_t>(std::max(index, 0)));
 }
 
@@ -211,6 +223,7 @@ void Scene::Register(Component& c) {
     // Outside a frame nobody walks the lists, so this is where a scene built
     // and torn down without frames keeps them short.
     if (busy_ == 0) CompactIfSparse();
+    StructureChanged();
     components_.Add(c);
     if (c.frameCalls_ & Component::kFixedUpdate) fixedUpdates_.Add(c);
     if (c.frameCalls_ & Component::kUpdate) updates_.Add(c);
@@ -218,6 +231,7 @@ void Scene::Register(Component& c) {
 }
 
 void Scene::Unlink(Component& c) {
+    StructureChanged();
     components_.Remove(c);
     fixedUpdates_.Remove(c);
     updates_.Remove(c);
@@ -553,6 +567,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
             else
                 std::erase(sib, &o->transform_);
         }
+        StructureChanged();
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;

@@ -130,6 +130,10 @@ public:
     // Root-object names joined by '/'; the first match in child order.
     SceneObject* Find(std::string_view path) const;
     std::size_t ObjectCount() const { return owned_.size(); }
+    // Changes whenever an object or component is made or destroyed, or an
+    // object moves in the hierarchy; never the same for two scenes. What was
+    // worked out from the tree holds while it is the same.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
     // Takes effect at the end of the frame. Objects and components of another
     // scene are handed to their own scene, here and in DestroyImmediate.
@@ -183,6 +187,7 @@ private:
     int RootIndex(const SceneObject& o) const;
     void SetRootIndex(SceneObject& o, int index);
 
+    void StructureChanged();
     void Register(Component& c);
     void Unlink(Component& c); // leaves every list of the scene
     void CompactIfSparse();
@@ -238,6 +243,7 @@ private:
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     RoutineScheduler routines_;
+    std::uint64_t structureVersion_ = 0;
     float fixedAccumulator_ = 0;
     int deferAwake_ = 0;
     bool quitting_ = false;
