@@ -251,15 +251,19 @@ void Scene::CompactIfSparse() {
 template <void (Component::*Call)(), class List> void Scene::DispatchFrameCall(const List& list) {
     // Components added meanwhile wait for the next pass (and their Start).
     // Destroyed ones left the list, so what is here only has to be running.
-    // Components live wherever the heap put them; asking for the ones a few
-    // places ahead keeps their memory arriving while these are called.
+    // Once objects have come and gone, the pools hand blocks out in any
+    // order; asking for the components a few places ahead keeps their memory
+    // arriving while these are called.
     constexpr std::size_t kAhead = 16;
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(list[i + kAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
+            // The first two lines: the vtable, the state above and the
+            // first fields of the type.
+            if (const char* ahead = reinterpret_cast<const char*>(list[i + kAhead])) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
         }
         Component* c = list[i];
         if (c && c->started_ && c->enabled_ && c->inActiveHierarchy_) {
@@ -566,6 +570,13 @@ void Scene::DestroyObjectNow(SceneObject& root) {
                 sib.pop_back();
             else
                 std::erase(sib, &o->transform_);
+        }
+        // A component a handler added after its object's turn goes with it
+        // too: nothing may keep pointing at it.
+        for (const auto& c : o->components_) {
+            if (c->destroying_) continue;
+            c->destroying_ = true;
+            Unlink(*c);
         }
         StructureChanged();
         const std::size_t idx = o->ownerIndex_;

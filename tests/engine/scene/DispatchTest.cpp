@@ -3,6 +3,7 @@
 // that must survive that bookkeeping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "RecorderFixture.h"
@@ -135,6 +136,21 @@ TEST_F(Dispatch, StartWaitsWhileDisabledOrInactiveAndRunsOnceWhenBack) {
               (Lines{"Disabled1.Start", "Inactive1.Start", "Inactive2.Start", "Disabled2.Start"}));
     EXPECT_EQ(journal.Count("Disabled1.Update"), 2u);
     EXPECT_EQ(journal.Count("Inactive2.Update"), 2u);
+}
+
+TEST_F(Dispatch, ComponentAddedByADestroyHandlerGoesWithItsObject) {
+    Recorder* r = Make("Dying");
+    Make("Other");
+    Frames(1);
+    r->onDestroy = [](Recorder& self) { self.object().AddComponent<Recorder>(self.journal()); };
+    scene.Destroy(&r->object());
+    Frames(1);
+    journal.Clear();
+    Frames(1);
+    EXPECT_EQ(journal.Only({"Update"}), (Lines{"Other.Update"}));
+    EXPECT_EQ(scene.components().size() -
+                  static_cast<std::size_t>(std::count(scene.components().begin(), scene.components().end(), nullptr)),
+              1u);
 }
 
 TEST_F(Dispatch, DestroyedBeforeItsDeferredCreationStepNeverWakes) {
