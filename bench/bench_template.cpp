@@ -146,11 +146,8 @@ BENCHMARK(BM_CopyTemplate);
 } // namespace th::bench
 
 int main(int argc, char** argv) {
-    return th::bench::RunBenchmarks(
-        argc, argv,
-        [](const th::bench::TimesReporter& t) {
-            if (const double r = t.Ratio("BM_CopyTemplate", "BM_BuildByHand"); r > 0)
-                std::printf("template copy / by hand: %.2f\n", r);
-        },
-        false);
+    return th::bench::RunBenchmarks(argc, argv, [](const th::bench::TimesReporter& t) {
+        if (const double r = t.Ratio("BM_CopyTemplate", "BM_BuildByHand"); r > 0)
+            std::printf("template copy / by hand: %.2f\n", r);
+    });
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -16,9 +18,13 @@ namespace th {
 
 namespace fs = std::filesystem;
 
+struct CopyPlan;
+
 struct Template::Impl {
+    ~Impl();
     Ref<SceneObject> root;
-    bool building = false; // its file is being read (a template may not contain itself)
+    bool building = false;          // its file is being read (a template may not contain itself)
+    std::unique_ptr<CopyPlan> plan; // how to copy it, while its tree stays as it is
 };
 
 namespace {
@@ -190,81 +196,196 @@ private:
     Scene* scene_;
 };
 
-// Copies an object tree (a template's or a live one) into `scene` through
-// reflection. The caller holds the scene's creation steps back.
-class TreeCopier final : public CopyContext {
-public:
-    Object* Remap(Object* source) override {
-        auto it = map_.find(source);
-        return it == map_.end() ? source : it->second;
+} // namespace
+
+// What copying one source tree takes, worked out once: the tree in
+// pre-order (parents before children, siblings in order: the source's
+// creation order), each component's type, and an open-addressed table from
+// each source object to its place among the copies. It holds while the
+// source's scene keeps the structure it had (a template's, for good).
+struct CopyPlan {
+    struct Node {
+        const SceneObject* source;
+        int parent;
+        std::uint32_t firstPart;
+        std::uint32_t parts;
+    };
+    struct Part {
+        const Component* source;
+        const TypeInfo* type; // nullptr: not a registered component type
+    };
+    struct Slot {
+        const Object* source = nullptr;
+        std::uint32_t index = 0;
+    };
+
+    const Scene* scene = nullptr;
+    std::uint64_t version = 0;
+    const SceneObject* root = nullptr;
+    std::vector<Node> nodes;
+    std::vector<Part> parts;
+    std::vector<Slot> table;
+
+    std::size_t size() const { return nodes.size() + parts.size(); }
+    bool Fits(const SceneObject& source) const {
+        return root == &source && source.scene() == scene && scene && scene->structureVersion() == version;
     }
 
-    SceneObject* Copy(const SceneObject& source, Scene& scene, SceneObject* parent) {
-        // Snapshot the source first: copying under the source itself must
-        // not copy the copy.
-        // Pre-order keeps the source's creation order (parents before
-        // children, siblings in order).
-        std::vector<Node> nodes;
-        Walk(source, -1, nodes);
+    void Build(const SceneObject& source) {
+        nodes.clear();
+        parts.clear();
+        root = &source;
+        scene = source.scene();
+        version = scene ? scene->structureVersion() : 0;
+        Walk(source, -1);
+        // At most three quarters full, so a miss ends at an empty slot soon.
+        std::size_t capacity = 16;
+        while (capacity * 3 < size() * 4)
+            capacity *= 2;
+        table.assign(capacity, Slot{});
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            Put(nodes[i].source, i);
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            Put(parts[k].source, nodes.size() + k);
+    }
 
-        std::vector<SceneObject*> copies(nodes.size(), nullptr);
-        struct Pair {
-            const Component* source;
-            Component* copy;
-            const TypeInfo* type;
-        };
-        std::vector<Pair> components;
-        components.reserve(nodes.size() * 2);
-        map_.reserve(nodes.size() * 3);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const SceneObject& src = *nodes[i].object;
-            SceneObject* under = nodes[i].parent < 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
-            SceneObject* o = scene.CreateObject(src.name(), under);
-            copies[i] = o;
-            map_[&src] = o;
-            if (!src.activeSelf()) o->SetActive(false);
-            o->SetLayer(src.layer());
-            o->transform().SetLocalPosition(src.transform().localPosition());
-            o->transform().SetLocalRotation(src.transform().localRotation());
-            o->transform().SetLocalScale(src.transform().localScale());
-            for (const auto& c : src.components()) {
-                const TypeInfo* type = TypeRegistry::Of(*c);
-                if (!type || !type->createComponent) {
-                    Log::Warning("Instantiate: " + src.Path() + ": a " + detail::DisplayTypeName(typeid(*c)) +
-                                 " is not a registered component type and is not copied");
-                    continue;
-                }
-                auto made = type->createComponent();
-                made->SetEnabled(c->enabled());
-                Component* raw = o->AddComponent(std::move(made));
-                map_[c.get()] = raw;
-                components.push_back({c.get(), raw, type});
-            }
+    // Where `o`'s copy goes (objects first, then components); -1 when it is
+    // not part of the tree.
+    std::ptrdiff_t IndexOf(const Object* o) const {
+        if (!o || table.empty()) return -1;
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = Hash(o) & mask;; i = (i + 1) & mask) {
+            const Slot& e = table[i];
+            if (e.source == o) return static_cast<std::ptrdiff_t>(e.index);
+            if (!e.source) return -1;
         }
-        // Fields last, once every remap target exists.
-        for (const Pair& p : components)
-            p.type->CopyObject(*p.source, *p.copy, *this);
-        return copies[0];
-    }
-
-    Object* Find(const Object* source) const {
-        auto it = map_.find(source);
-        return it == map_.end() ? nullptr : it->second;
     }
 
 private:
-    struct Node {
-        const SceneObject* object;
-        int parent;
-    };
-    static void Walk(const SceneObject& o, int parent, std::vector<Node>& out) {
-        out.push_back({&o, parent});
-        const int me = static_cast<int>(out.size()) - 1;
+    static std::size_t Hash(const Object* o) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+    void Put(const Object* o, std::size_t index) {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = Hash(o) & mask;
+        while (table[i].source && table[i].source != o)
+            i = (i + 1) & mask;
+        table[i] = {o, static_cast<std::uint32_t>(index)};
+    }
+    void Walk(const SceneObject& o, int parent) {
+        const auto first = static_cast<std::uint32_t>(parts.size());
+        for (const auto& c : o.components()) {
+            const TypeInfo* type = TypeRegistry::Of(*c);
+            parts.push_back({c.get(), type && type->createComponent ? type : nullptr});
+        }
+        nodes.push_back({&o, parent, first, static_cast<std::uint32_t>(parts.size()) - first});
+        const int me = static_cast<int>(nodes.size()) - 1;
         for (const Transform* c : o.transform().children())
-            Walk(c->object(), me, out);
+            Walk(c->object(), me);
+    }
+};
+
+Template::Impl::~Impl() = default;
+
+namespace {
+
+// Copies an object tree (a template's or a live one) into `scene` through
+// reflection. The caller holds the scene's creation steps back.
+//
+// A template's plan is kept with it; any other tree is planned into a
+// buffer reused from copy to copy, as is the table of copies, so a copy
+// allocates only what it creates.
+// A template's own plan, made at its first copy.
+CopyPlan* PlanOf(const Template& t) {
+    Template::Impl* impl = t.impl();
+    if (!impl) return nullptr;
+    if (!impl->plan) impl->plan = std::make_unique<CopyPlan>();
+    return impl->plan.get();
+}
+
+class TreeCopier final : public CopyContext {
+public:
+    explicit TreeCopier(CopyPlan* kept = nullptr) : s_(Acquire()), kept_(kept) {}
+    ~TreeCopier() override { --Depth(); }
+    TreeCopier(const TreeCopier&) = delete;
+    TreeCopier& operator=(const TreeCopier&) = delete;
+
+    Object* Remap(Object* source) override {
+        Object* copy = Find(source);
+        return copy ? copy : source;
     }
 
-    std::unordered_map<const Object*, Object*> map_;
+    SceneObject* Copy(const SceneObject& source, Scene& scene, SceneObject* parent) {
+        // Planned before anything is made: copying under the source itself
+        // must not copy the copy.
+        CopyPlan* plan = kept_ ? kept_ : &s_.plan;
+        if (!plan->Fits(source)) plan->Build(source);
+        plan_ = plan;
+        const CopyPlan& p = *plan_;
+        const std::size_t objects = p.nodes.size();
+        s_.copies.assign(p.size(), nullptr);
+        for (std::size_t i = 0; i < objects; ++i) {
+            const CopyPlan::Node& n = p.nodes[i];
+            const SceneObject& src = *n.source;
+            SceneObject* under =
+                n.parent < 0 ? parent : static_cast<SceneObject*>(s_.copies[static_cast<std::size_t>(n.parent)]);
+            SceneObject* o = scene.CreateObject(src.name(), under);
+            s_.copies[i] = o;
+            if (!src.activeSelf()) o->SetActive(false);
+            o->SetLayer(src.layer());
+            // A new object stands at the origin, unturned, at scale 1.
+            const Transform& from = src.transform();
+            Transform& to = o->transform();
+            if (from.localPosition() != to.localPosition()) to.SetLocalPosition(from.localPosition());
+            if (from.localRotation() != to.localRotation()) to.SetLocalRotation(from.localRotation());
+            if (from.localScale() != to.localScale()) to.SetLocalScale(from.localScale());
+            for (std::uint32_t k = n.firstPart; k < n.firstPart + n.parts; ++k) {
+                const CopyPlan::Part& part = p.parts[k];
+                if (!part.type) {
+                    Log::Warning("Instantiate: " + src.Path() + ": a " + detail::DisplayTypeName(typeid(*part.source)) +
+                                 " is not a registered component type and is not copied");
+                    continue;
+                }
+                auto made = part.type->createComponent();
+                if (!part.source->enabled()) made->SetEnabled(false);
+                s_.copies[objects + k] = o->AddComponent(std::move(made));
+            }
+        }
+        // Fields last, once every remap target exists.
+        for (std::size_t k = 0; k < p.parts.size(); ++k) {
+            if (Object* copy = s_.copies[objects + k])
+                p.parts[k].type->CopyObject(*p.parts[k].source, *static_cast<Component*>(copy), *this);
+        }
+        return objects ? static_cast<SceneObject*>(s_.copies[0]) : nullptr;
+    }
+
+    // The copy of a source object; nullptr for one outside the copied tree.
+    Object* Find(const Object* source) const {
+        const std::ptrdiff_t i = plan_ ? plan_->IndexOf(source) : -1;
+        return i < 0 ? nullptr : s_.copies[static_cast<std::size_t>(i)];
+    }
+
+private:
+    struct Scratch {
+        CopyPlan plan;
+        std::vector<Object*> copies;
+    };
+    // One set of buffers per nesting level (a scene file placing a template
+    // copies inside its own build), kept for the next copy at that level.
+    static std::size_t& Depth() {
+        static std::size_t depth = 0;
+        return depth;
+    }
+    static Scratch& Acquire() {
+        static std::vector<std::unique_ptr<Scratch>> pool;
+        const std::size_t level = Depth()++;
+        if (level == pool.size()) pool.push_back(std::make_unique<Scratch>());
+        return *pool[level];
+    }
+
+    Scratch& s_;
+    CopyPlan* kept_;
+    const CopyPlan* plan_ = nullptr;
 };
 
 // Builds the objects of a scene file or a template: first every object and
@@ -402,7 +523,7 @@ private:
                                    " deep",
                                detail::JsonPreview(ref, 60) + " (" + std::to_string(height) + " deep)");
             } else {
-                TreeCopier copier;
+                TreeCopier copier(PlanOf(*t));
                 copy = copier.Copy(*t->root(), scene_, parent);
             }
         }
@@ -890,11 +1011,11 @@ Scene* TargetScene(SceneObject* parent) {
 }
 
 SceneObject* InstantiateTree(const SceneObject& source, SceneObject* parent, const glm::vec3* position,
-                             const glm::quat* rotation, const Object* find, Object** found) {
+                             const glm::quat* rotation, const Object* find, Object** found, CopyPlan* plan = nullptr) {
     Scene* scene = TargetScene(parent);
     if (!scene) return nullptr;
     scene->BeginDeferAwake();
-    TreeCopier copier;
+    TreeCopier copier(plan);
     Ref<SceneObject> copy = copier.Copy(source, *scene, parent);
     if (position) copy->transform().SetPosition(*position);
     if (rotation) copy->transform().SetRotation(*rotation);
@@ -908,7 +1029,7 @@ SceneObject* InstantiateTree(const SceneObject& source, SceneObject* parent, con
 
 SceneObject* Instantiate(const Template& source, SceneObject* parent) {
     const SceneObject* root = source.root();
-    return root ? InstantiateTree(*root, parent, nullptr, nullptr, nullptr, nullptr) : nullptr;
+    return root ? InstantiateTree(*root, parent, nullptr, nullptr, nullptr, nullptr, PlanOf(source)) : nullptr;
 }
 
 SceneObject* Instantiate(const SceneObject& source, SceneObject* parent) {
@@ -918,7 +1039,7 @@ SceneObject* Instantiate(const SceneObject& source, SceneObject* parent) {
 SceneObject* Instantiate(const Template& source, const glm::vec3& position, const glm::quat& rotation,
                          SceneObject* parent) {
     const SceneObject* root = source.root();
-    return root ? InstantiateTree(*root, parent, &position, &rotation, nullptr, nullptr) : nullptr;
+    return root ? InstantiateTree(*root, parent, &position, &rotation, nullptr, nullptr, PlanOf(source)) : nullptr;
 }
 
 SceneObject* Instantiate(const SceneObject& source, const glm::vec3& position, const glm::quat& rotation,

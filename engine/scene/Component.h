@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "engine/core/Routine.h"
@@ -36,6 +38,14 @@ public:
     bool destroyRequested() const { return destroyRequested_; }
 
     template <class T> T* GetComponent() const;
+
+    // Components come from pools by size, handed out in creation order, so a
+    // frame pass walks memory that sits together instead of wherever the heap
+    // put each one.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
     // Routines run on this component and stop with it (destruction, or its
     // object leaving the active hierarchy).
@@ -87,6 +97,9 @@ private:
         return calls;
     }
 
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    static constexpr int kFrameCallCount = 3; // FixedUpdate, Update, LateUpdate
+
     // Dispatch state first, next to the vtable pointer, so the frame loop reads
     // one cache line per component.
     bool enabled_ = true;
@@ -94,10 +107,13 @@ private:
     bool started_ = false;
     bool destroying_ = false;
     bool inActiveHierarchy_ = false; // mirrors object().activeInHierarchy()
-    bool pendingStart_ = false;
     bool destroyRequested_ = false;
     std::uint8_t frameCalls_ = kAllFrameCalls;
-    std::uint32_t sceneIndex_ = 0; // slot in the scene's dispatch list
+    // Slots in the scene's lists, so leaving one costs the same at any size.
+    std::uint32_t sceneIndex_ = kNoSlot;                                     // every component, creation order
+    std::uint32_t callIndex_[kFrameCallCount] = {kNoSlot, kNoSlot, kNoSlot}; // per frame call
+    std::uint32_t pendingStartIndex_ = kNoSlot;
+    std::uint32_t pendingAwakeIndex_ = kNoSlot;
     SceneObject* object_ = nullptr;
 };
 

@@ -24,6 +24,9 @@ std::vector<Scene*>& LiveScenes() {
     static std::vector<Scene*> scenes;
     return scenes;
 }
+
+// Shared by every scene, so no two scenes ever show the same version.
+std::uint64_t g_structureCounter = 0;
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -47,11 +50,11 @@ void Component::SetEnabled(bool enabled) {
     if (!awoken_ || destroying_ || !object_->activeInHierarchy()) return;
     if (enabled) {
         OnEnable();
-        if (!started_ && !pendingStart_ && !destroying_) {
-            pendingStart_ = true;
-            object_->scene()->pendingStart_.push_back(this);
-        }
+        if (!destroying_) object_->scene()->WaitForStart(*this);
     } else {
+        // A component that waits for its Start again when it is enabled
+        // again; until then it is none of the frame's business.
+        object_->scene()->pendingStart_.Remove(*this);
         OnDisable();
     }
 }
@@ -143,11 +146,18 @@ void SceneObject::RefreshActive(bool parentActive) {
 // -------------------------------------------------------------------- Scene
 
 Scene::Scene() {
+    StructureChanged();
     if (LiveScenes().empty()) Time::Reset();
     LiveScenes().push_back(this);
 }
 
-Scene::Scene(Detached) {}
+Scene::Scene(Detached) {
+    StructureChanged();
+}
+
+void Scene::StructureChanged() {
+    structureVersion_ = ++g_structureCounter;
+}
 
 Scene::~Scene() {
     DestroyAll();
@@ -161,6 +171,7 @@ Scene* Scene::Current() {
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
+    StructureChanged();
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject* raw = obj.get();
     raw->ownerIndex_ = owned_.size();
@@ -170,7 +181,7 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
         parent->transform_.children_.push_back(&raw->transform_);
         raw->activeInHierarchy_ = parent->activeInHierarchy_;
     } else {
-        roots_.push_back(raw);
+        AddRoot(*raw);
     }
     return raw;
 }
@@ -178,8 +189,8 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
 SceneObject* Scene::Find(std::string_view path) const {
     const std::size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    for (SceneObject* r : roots_) {
-        if (r->name() != first) continue;
+    for (SceneObject* r : roots_.items()) {
+        if (!r || r->name() != first) continue;
         if (slash == std::string_view::npos) return r;
         Transform* t = r->transform().Find(path.substr(slash + 1));
         return t ? &t->object() : nullptr;
@@ -188,35 +199,74 @@ SceneObject* Scene::Find(std::string_view path) const {
 }
 
 void Scene::AddRoot(SceneObject& o) {
-    roots_.push_back(&o);
+    if (roots_.Sparse()) roots_.Compact();
+    roots_.Add(o);
 }
 void Scene::RemoveRoot(SceneObject& o) {
-    std::erase(roots_, &o);
+    roots_.Remove(o);
 }
 
+// Sibling order among roots is asked for rarely; the holes left by destroyed
+// roots go first, so the slot is the index.
 int Scene::RootIndex(const SceneObject& o) const {
-    return static_cast<int>(std::find(roots_.begin(), roots_.end(), &o) - roots_.begin());
+    roots_.Compact();
+    return static_cast<int>(o.rootIndex_);
 }
 
 void Scene::SetRootIndex(SceneObject& o, int index) {
-    RemoveRoot(o);
-    index = std::clamp(index, 0, static_cast<int>(roots_.size()));
-    roots_.insert(roots_.begin() + index, &o);
+    if (!decltype(roots_)::Contains(o)) return;
+    StructureChanged();
+    roots_.Move(o, static_cast<std::size_t>(std::max(index, 0)));
 }
 
 void Scene::Register(Component& c) {
-    c.sceneIndex_ = static_cast<std::uint32_t>(components_.size());
-    components_.push_back(&c);
-    frameCalls_.push_back(c.frameCalls_);
+    // Outside a frame nobody walks the lists, so this is where a scene built
+    // and torn down without frames keeps them short.
+    if (busy_ == 0) CompactIfSparse();
+    StructureChanged();
+    components_.Add(c);
+    if (c.frameCalls_ & Component::kFixedUpdate) fixedUpdates_.Add(c);
+    if (c.frameCalls_ & Component::kUpdate) updates_.Add(c);
+    if (c.frameCalls_ & Component::kLateUpdate) lateUpdates_.Add(c);
 }
 
-template <void (Component::*Call)()> void Scene::DispatchFrameCall(std::uint8_t call) {
+void Scene::Unlink(Component& c) {
+    StructureChanged();
+    components_.Remove(c);
+    fixedUpdates_.Remove(c);
+    updates_.Remove(c);
+    lateUpdates_.Remove(c);
+    pendingStart_.Remove(c);
+    pendingAwake_.Remove(c);
+}
+
+// Never inside a pass: a walk by index relies on slots staying put.
+void Scene::CompactIfSparse() {
+    if (components_.Sparse()) components_.Compact();
+    if (fixedUpdates_.Sparse()) fixedUpdates_.Compact();
+    if (updates_.Sparse()) updates_.Compact();
+    if (lateUpdates_.Sparse()) lateUpdates_.Compact();
+}
+
+template <void (Component::*Call)(), class List> void Scene::DispatchFrameCall(const List& list) {
     // Components added meanwhile wait for the next pass (and their Start).
-    const std::size_t n = components_.size();
+    // Destroyed ones left the list, so what is here only has to be running.
+    // Once objects have come and gone, the pools hand blocks out in any
+    // order; asking for the components a few places ahead keeps their memory
+    // arriving while these are called.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!(frameCalls_[i] & call)) continue;
-        Component* c = components_[i];
-        if (c && c->started_ && Runs(c)) {
+        if (i + kAhead < n) {
+            // The first two lines: the vtable, the state above and the
+            // first fields of the type.
+            if (const char* ahead = reinterpret_cast<const char*>(list[i + kAhead])) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+        }
+        Component* c = list[i];
+        if (c && c->started_ && c->enabled_ && c->inActiveHierarchy_) {
             (c->*Call)();
             if (quitting_) return; // the game quit: nobody else gets this frame
         }
@@ -227,7 +277,7 @@ void Scene::Activate(Component& c) {
     if (c.destroying_) return;
     if (!c.awoken_) {
         if (deferAwake_ > 0) {
-            pendingAwake_.push_back(&c);
+            if (!decltype(pendingAwake_)::Contains(c)) pendingAwake_.Add(c);
             return;
         }
         c.awoken_ = true;
@@ -238,14 +288,16 @@ void Scene::Activate(Component& c) {
         c.OnEnable();
         if (c.destroying_) return;
     }
-    if (!c.started_ && !c.pendingStart_) {
-        c.pendingStart_ = true;
-        pendingStart_.push_back(&c);
-    }
+    WaitForStart(c);
+}
+
+void Scene::WaitForStart(Component& c) {
+    if (c.enabled_ && !c.started_ && !decltype(pendingStart_)::Contains(c)) pendingStart_.Add(c);
 }
 
 void Scene::Deactivate(Component& c) {
     if (c.destroying_ || !c.awoken_) return;
+    pendingStart_.Remove(c); // waits again from its next activation
     if (c.enabled_) c.OnDisable();
     routines_.StopAll(&c);
 }
@@ -257,28 +309,36 @@ void Scene::BeginDeferAwake() {
 void Scene::EndDeferAwake() {
     if (deferAwake_ == 0 || --deferAwake_ > 0) return;
     // Creation steps run in creation order, whatever order the objects were
-    // activated in while building.
-    std::vector<Ref<Component>> batch;
-    std::sort(pendingAwake_.begin(), pendingAwake_.end(),
-              [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; });
-    batch.assign(pendingAwake_.begin(), pendingAwake_.end());
-    pendingAwake_.clear();
-    for (const auto& r : batch) {
-        Component* c = r.Get();
+    // activated in while building. A creation step may build again (a copy
+    // made in an Awake), so each level of that keeps its own batch, reused
+    // from one build to the next.
+    const std::size_t level = awakeDepth_++;
+    if (level == awakeBatches_.size()) awakeBatches_.push_back(std::make_unique<std::vector<AwakeEntry>>());
+    std::vector<AwakeEntry>& batch = *awakeBatches_[level];
+    batch.clear();
+    for (Component* c : pendingAwake_.items())
+        if (c) batch.push_back({c->sceneIndex_, c});
+    pendingAwake_.Clear();
+    std::sort(batch.begin(), batch.end(), [](const AwakeEntry& a, const AwakeEntry& b) { return a.order < b.order; });
+    for (const AwakeEntry& e : batch) {
+        Component* c = e.component.Get();
         if (c && !c->awoken_ && c->object_->activeInHierarchy_) Activate(*c);
     }
+    batch.clear();
+    --awakeDepth_;
 }
 
 void Scene::RunStarts() {
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
+        // What is waiting runs (disabling or deactivating takes it off), but
+        // one asked to be destroyed never starts.
         if (!c || !Runs(c) || c->destroyRequested_) continue;
-        pendingStart_[i] = nullptr;
-        c->pendingStart_ = false;
+        pendingStart_.Remove(*c);
         c->started_ = true;
         c->Start();
     }
-    std::erase(pendingStart_, nullptr);
+    pendingStart_.Compact();
 }
 
 void Scene::Frame(float realDelta) {
@@ -295,7 +355,7 @@ void Scene::Frame(float realDelta) {
     constexpr float kSlack = 1e-6f;
     while (!quitting_ && fixedAccumulator_ + kSlack >= step && steps < Time::maxFixedStepsPerFrame()) {
         Time::SetInFixedStep(true);
-        DispatchFrameCall<&Component::FixedUpdate>(Component::kFixedUpdate);
+        DispatchFrameCall<&Component::FixedUpdate>(fixedUpdates_);
         EachSystem(systems_, [&](SceneSystem& s) { s.FixedStep(); });
         Time::SetInFixedStep(false);
         fixedAccumulator_ -= step;
@@ -312,14 +372,14 @@ void Scene::Frame(float realDelta) {
     // A quit during the frame ends it: the phases after it do not run.
     if (!quitting_) {
         RunStarts();
-        DispatchFrameCall<&Component::Update>(Component::kUpdate);
+        DispatchFrameCall<&Component::Update>(updates_);
     }
     if (!quitting_) routines_.Step();
     if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
-    if (!quitting_) DispatchFrameCall<&Component::LateUpdate>(Component::kLateUpdate);
+    if (!quitting_) DispatchFrameCall<&Component::LateUpdate>(lateUpdates_);
     if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
     ProcessDestroyQueue();
-    if (componentsDirty_) CompactComponents();
+    CompactIfSparse();
     EachSystem(systems_, [&](SceneSystem& s) { s.EndFrame(); });
     Time::EndFrame();
     LeaveBusy();
@@ -414,8 +474,10 @@ void Scene::ProcessDestroyQueue() {
 }
 
 void Scene::DestroyAll() {
-    while (!roots_.empty()) {
-        Ref<SceneObject> last = roots_.back();
+    for (;;) {
+        roots_.PopTrailingHoles();
+        if (roots_.size() == 0) break;
+        Ref<SceneObject> last = roots_.items().back();
         DestroyObjectNow(*last);
         // Still there: it is being (de)activated or destroyed further up the
         // stack; whoever is doing that finishes it.
@@ -429,13 +491,9 @@ void Scene::DestroyComponentNow(Component& c) {
     if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_) c.OnDisable();
     if (c.destroying_) return;
     c.destroying_ = true;
+    Unlink(c);
     if (c.awoken_) c.OnDestroy();
     routines_.StopAll(&c);
-    components_[c.sceneIndex_] = nullptr;
-    frameCalls_[c.sceneIndex_] = 0;
-    componentsDirty_ = true;
-    if (c.pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
-    std::erase(pendingAwake_, &c);
     auto& list = c.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
@@ -450,14 +508,9 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
         Component* c = r.Get();
         if (!c || c->destroying_) continue;
         c->destroying_ = true;
+        Unlink(*c);
         if (c->awoken_) c->OnDestroy();
         routines_.StopAll(c);
-        components_[c->sceneIndex_] = nullptr;
-        frameCalls_[c->sceneIndex_] = 0;
-        componentsDirty_ = true;
-        if (c->pendingStart_)
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
-        std::erase(pendingAwake_, c);
     }
 }
 
@@ -509,27 +562,28 @@ void Scene::DestroyObjectNow(SceneObject& root) {
             if (!extra->owner_->destroying_) DestroyObjectNow(*extra->owner_);
         }
         // Leave the parent's child list before going, or the parent's turn
-        // above would walk a freed child.
-        if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
+        // above would walk a freed child. Children go last first, so inside
+        // a subtree each one is its parent's last.
+        if (Transform* p = o->transform_.parent_) {
+            auto& sib = p->children_;
+            if (!sib.empty() && sib.back() == &o->transform_)
+                sib.pop_back();
+            else
+                std::erase(sib, &o->transform_);
+        }
+        // A component a handler added after its object's turn goes with it
+        // too: nothing may keep pointing at it.
+        for (const auto& c : o->components_) {
+            if (c->destroying_) continue;
+            c->destroying_ = true;
+            Unlink(*c);
+        }
+        StructureChanged();
         const std::size_t idx = o->ownerIndex_;
         std::swap(owned_[idx], owned_.back());
         owned_[idx]->ownerIndex_ = idx;
         owned_.pop_back();
     }
-}
-
-void Scene::CompactComponents() {
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < components_.size(); ++r) {
-        Component* c = components_[r];
-        if (!c) continue;
-        c->sceneIndex_ = static_cast<std::uint32_t>(w);
-        frameCalls_[w] = frameCalls_[r];
-        components_[w++] = c;
-    }
-    components_.resize(w);
-    frameCalls_.resize(w);
-    componentsDirty_ = false;
 }
 
 void Destroy(Object* target) {

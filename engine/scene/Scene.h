@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,81 @@ namespace th {
 // An engine facility stepped by the frame loop (tweens, physics, input,
 // drawing). Systems are added once at set-up and live as long as the scene.
 enum class LifecycleDispatch { Pause, Resume, Quit };
+
+namespace detail {
+// Entries in the order they came, each knowing its slot (through SlotOf), so
+// leaving is one store whatever the size; the holes go in one pass later.
+// Walks by index meet nullptr for what left.
+template <class T, class SlotOf> class SlotList {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    const std::vector<T*>& items() const { return items_; }
+    std::size_t size() const { return items_.size(); }
+    T* operator[](std::size_t i) const { return items_[i]; }
+    std::size_t holes() const { return holes_; }
+    static bool Contains(T& t) { return SlotOf{}(t) != kNone; }
+
+    void Add(T& t) {
+        SlotOf{}(t) = static_cast<std::uint32_t>(items_.size());
+        items_.push_back(&t);
+    }
+    void Remove(T& t) {
+        std::uint32_t& slot = SlotOf{}(t);
+        if (slot == kNone) return;
+        items_[slot] = nullptr;
+        slot = kNone;
+        ++holes_;
+    }
+    // Worth a compaction: enough holes that the pass pays for itself.
+    bool Sparse() const { return holes_ > 8 && holes_ * 4 > items_.size(); }
+    void Compact() {
+        if (holes_ == 0) return;
+        std::size_t w = 0;
+        for (T* t : items_) {
+            if (!t) continue;
+            SlotOf{}(*t) = static_cast<std::uint32_t>(w);
+            items_[w++] = t;
+        }
+        items_.resize(w);
+        holes_ = 0;
+    }
+    void PopTrailingHoles() {
+        while (!items_.empty() && !items_.back()) {
+            items_.pop_back();
+            --holes_;
+        }
+    }
+    // Moves `t` to `index` among the others (clamped); compacts first.
+    void Move(T& t, std::size_t index) {
+        Compact();
+        const std::size_t from = SlotOf{}(t);
+        index = std::min(index, items_.size() - 1);
+        if (from < index) {
+            for (std::size_t i = from; i < index; ++i)
+                Put(i, items_[i + 1]);
+        } else {
+            for (std::size_t i = from; i > index; --i)
+                Put(i, items_[i - 1]);
+        }
+        Put(index, &t);
+    }
+    void Clear() {
+        for (T* t : items_)
+            if (t) SlotOf{}(*t) = kNone;
+        items_.clear();
+        holes_ = 0;
+    }
+
+private:
+    void Put(std::size_t i, T* t) {
+        items_[i] = t;
+        SlotOf{}(*t) = static_cast<std::uint32_t>(i);
+    }
+    std::vector<T*> items_;
+    std::size_t holes_ = 0;
+};
+} // namespace detail
 
 class SceneSystem {
 public:
@@ -46,10 +123,17 @@ public:
 
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     // Root objects in order.
-    const std::vector<SceneObject*>& roots() const { return roots_; }
+    const std::vector<SceneObject*>& roots() const {
+        roots_.Compact();
+        return roots_.items();
+    }
     // Root-object names joined by '/'; the first match in child order.
     SceneObject* Find(std::string_view path) const;
     std::size_t ObjectCount() const { return owned_.size(); }
+    // Changes whenever an object or component is made or destroyed, or an
+    // object moves in the hierarchy; never the same for two scenes. What was
+    // worked out from the tree holds while it is the same.
+    std::uint64_t structureVersion() const { return structureVersion_; }
 
     // Takes effect at the end of the frame. Objects and components of another
     // scene are handed to their own scene, here and in DestroyImmediate.
@@ -91,7 +175,7 @@ public:
     }
 
     // Every component in creation order (nullptr holes until compaction).
-    const std::vector<Component*>& components() const { return components_; }
+    const std::vector<Component*>& components() const { return components_.items(); }
 
 private:
     friend class SceneObject;
@@ -103,35 +187,65 @@ private:
     int RootIndex(const SceneObject& o) const;
     void SetRootIndex(SceneObject& o, int index);
 
+    void StructureChanged();
     void Register(Component& c);
+    void Unlink(Component& c); // leaves every list of the scene
+    void CompactIfSparse();
     void Activate(Component& c);   // creation step and enable as the state asks
     void Deactivate(Component& c); // the object left the active hierarchy
+    void WaitForStart(Component& c);
     void RunStarts();
     void DestroyComponentNow(Component& c);
     void DestroyObjectNow(SceneObject& o);
     void CallDestroyHandlers(SceneObject& o);
     void ProcessDestroyQueue();
-    void CompactComponents();
     void Dispatch(LifecycleDispatch kind);
     void LeaveBusy();
-    template <void (Component::*Call)()> void DispatchFrameCall(std::uint8_t call);
+    template <void (Component::*Call)(), class List> void DispatchFrameCall(const List& list);
     static bool Live(const Component* c) { return c && !c->destroying_; }
     static bool Runs(const Component* c) {
         return c && !c->destroying_ && c->awoken_ && c->enabled_ && c->inActiveHierarchy_;
     }
 
+    struct SceneSlot {
+        std::uint32_t& operator()(Component& c) const { return c.sceneIndex_; }
+    };
+    template <int Call> struct CallSlot {
+        std::uint32_t& operator()(Component& c) const { return c.callIndex_[Call]; }
+    };
+    struct StartSlot {
+        std::uint32_t& operator()(Component& c) const { return c.pendingStartIndex_; }
+    };
+    struct AwakeSlot {
+        std::uint32_t& operator()(Component& c) const { return c.pendingAwakeIndex_; }
+    };
+    struct RootSlot {
+        std::uint32_t& operator()(SceneObject& o) const { return o.rootIndex_; }
+    };
+
     std::vector<std::unique_ptr<SceneObject>> owned_;
-    std::vector<SceneObject*> roots_;
-    std::vector<Component*> components_;
-    std::vector<std::uint8_t> frameCalls_; // beside components_: what each overrides
-    std::vector<Component*> pendingStart_;
-    std::vector<Component*> pendingAwake_;
+    // Compacted when read in order (roots(), sibling indices), so it is mutable.
+    mutable detail::SlotList<SceneObject, RootSlot> roots_;
+    detail::SlotList<Component, SceneSlot> components_;
+    // Per frame call, the components that override it, in creation order:
+    // a call nobody overrides costs nothing.
+    detail::SlotList<Component, CallSlot<0>> fixedUpdates_;
+    detail::SlotList<Component, CallSlot<1>> updates_;
+    detail::SlotList<Component, CallSlot<2>> lateUpdates_;
+    detail::SlotList<Component, StartSlot> pendingStart_;
+    detail::SlotList<Component, AwakeSlot> pendingAwake_;
+    struct AwakeEntry {
+        std::uint32_t order;
+        Ref<Component> component;
+    };
+    std::vector<std::unique_ptr<std::vector<AwakeEntry>>> awakeBatches_; // one per nesting level
+    std::size_t awakeDepth_ = 0;
     std::vector<Object*> destroyQueue_;
     std::vector<std::unique_ptr<SceneSystem>> systems_;
     RoutineScheduler routines_;
+    std::uint64_t structureVersion_ = 0;
     float fixedAccumulator_ = 0;
     int deferAwake_ = 0;
-    bool componentsDirty_ = false;
     bool quitting_ = false;
     int busy_ = 0;                 // inside Frame or a dispatch
     bool destroyWhenIdle_ = false; // Quit came from inside; destroy when busy_ drops to 0

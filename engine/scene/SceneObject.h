@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,8 +118,9 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool destroying_ = false;
-    bool activating_ = false;    // inside RefreshActive: must not be freed under it
-    std::size_t ownerIndex_ = 0; // slot in the scene's ownership list
+    bool activating_ = false;               // inside RefreshActive: must not be freed under it
+    std::size_t ownerIndex_ = 0;            // slot in the scene's ownership list
+    std::uint32_t rootIndex_ = 0xFFFFFFFFu; // slot in the scene's roots, when one
 };
 
 template <class T> T* Component::GetComponent() const {

@@ -147,6 +147,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const glm::vec3 worldScale = lossyScale();
 
     Scene* scene = owner_->scene();
+    if (scene) scene->StructureChanged();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
@@ -225,6 +226,7 @@ void Transform::SetSiblingIndex(int index) {
         if (Scene* scene = owner_->scene()) scene->SetRootIndex(*owner_, index);
         return;
     }
+    if (Scene* scene = owner_->scene()) scene->StructureChanged();
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));
     index = std::clamp(index, 0, static_cast<int>(sib.size()));

@@ -75,7 +75,9 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class UiSystem;
     std::uint64_t enableOrder_ = 0;
+    std::uint32_t uiSlot_ = 0xFFFFFFFFu; // place in its UiSystem's list while registered
 };
 
 } // namespace th

@@ -189,13 +189,23 @@ UiSystem* UiSystem::Current() {
     return s ? s->GetSystem<UiSystem>() : nullptr;
 }
 
+// Each canvas keeps its place in the list, so joining and leaving cost the
+// same however many there are. The list's order means nothing: the units are
+// sorted by their own keys each frame.
 void UiSystem::Register(Canvas& canvas) {
-    if (std::find(canvases_.begin(), canvases_.end(), &canvas) != canvases_.end()) return;
+    if (canvas.uiSlot_ != kNoSlot) return;
+    canvas.uiSlot_ = static_cast<std::uint32_t>(canvases_.size());
     canvases_.push_back(&canvas);
 }
 
 void UiSystem::Unregister(Canvas& canvas) {
-    std::erase(canvases_, &canvas);
+    const std::uint32_t slot = canvas.uiSlot_;
+    if (slot == kNoSlot || slot >= canvases_.size() || canvases_[slot] != &canvas) return;
+    Canvas* last = canvases_.back();
+    canvases_[slot] = last;
+    last->uiSlot_ = slot;
+    canvases_.pop_back();
+    canvas.uiSlot_ = kNoSlot;
 }
 
 void UiSystem::SortUnits() {

@@ -31,6 +31,7 @@ public:
 
     void Register(Canvas& canvas);
     void Unregister(Canvas& canvas);
+    // The registered canvases, in no particular order.
     const std::vector<Canvas*>& canvases() const { return canvases_; }
 
     // Brings every RectTransform in line with its anchors.
@@ -45,6 +46,7 @@ public:
     void BeginFrame() override;
 
 private:
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
     void SortUnits();
     void ConnectRenderer();
 
