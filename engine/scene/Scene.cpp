@@ -269,10 +269,22 @@ void Scene::EndDeferAwake() {
     }
 }
 
+namespace {
+// Queued for destruction, itself or with its object or an ancestor: it goes at
+// the end of this frame and must not start (hook listeners, start routines) first.
+bool DestroyQueued(const Component& c) {
+    if (c.destroyRequested()) return true;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (t->object().destroyRequested()) return true;
+    }
+    return false;
+}
+} // namespace
+
 void Scene::RunStarts() {
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (!c || !Runs(c) || c->destroyRequested_) continue;
+        if (!c || !Runs(c) || DestroyQueued(*c)) continue;
         pendingStart_[i] = nullptr;
         c->pendingStart_ = false;
         c->started_ = true;

@@ -1,0 +1,214 @@
+// Guards that only show in a sequence: destroyed before the start, enabled or
+// disabled in the middle of a frame, woken while creation steps are deferred.
+#include "RecorderFixture.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+
+namespace th::test {
+namespace {
+
+class LifecycleGuard : public SceneFixture {};
+
+// What is destroyed, and from where, before the component's first frame.
+struct EarlyDestroyCase {
+    const char* name;
+    const char* from;   // "Awake", "OnEnable" or "Between" (after creation, before any frame)
+    const char* target; // "component", "object" or "parent"
+};
+void PrintTo(const EarlyDestroyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EarlyDestroy : public LifecycleGuard, public ::testing::WithParamInterface<EarlyDestroyCase> {};
+
+Routine Ticks(Recorder& r) {
+    for (;;) {
+        r.Note("tick");
+        co_await NextFrame();
+    }
+}
+
+// A component destroyed before it started never starts: no Start, no frame
+// calls, no routines of its own; it still gets its one destroy handler.
+TEST_P(EarlyDestroy, NeverStartsNorUpdates) {
+    const EarlyDestroyCase& c = GetParam();
+    SceneObject* parent = scene.CreateObject("Parent");
+    SceneObject* o = scene.CreateObject("A", parent);
+    o->SetActive(false);
+    Recorder* r = o->AddComponent<Recorder>(journal);
+    Recorder* bystander = Make("B");
+    auto destroy = [&c](Recorder& self) {
+        const std::string t = c.target;
+        Object* what = t == "component" ? static_cast<Object*>(&self)
+                       : t == "object"  ? static_cast<Object*>(&self.object())
+                                        : static_cast<Object*>(&self.transform().parent()->object());
+        self.scene().Destroy(what);
+    };
+    const std::string from = c.from;
+    if (from == "Awake") r->onAwake = destroy;
+    if (from == "OnEnable") r->onEnable = destroy;
+    r->onStart = [](Recorder& self) { self.StartRoutine(Ticks(self)); };
+    o->SetActive(true);
+    if (from == "Between") destroy(*r);
+    Frames(3);
+
+    EXPECT_EQ(journal.Of("A"), (Lines{"Awake", "OnEnable", "OnDisable", "OnDestroy"}));
+    EXPECT_EQ(scene.Find("Parent") == nullptr, std::string(c.target) == "parent");
+    EXPECT_EQ(journal.Count("B.Update"), 3u) << "the others run on";
+    EXPECT_TRUE(bystander->started());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, EarlyDestroy,
+                         ::testing::Values(EarlyDestroyCase{"ComponentInAwake", "Awake", "component"},
+                                           EarlyDestroyCase{"ComponentInOnEnable", "OnEnable", "component"},
+                                           EarlyDestroyCase{"ComponentBeforeTheFrame", "Between", "component"},
+                                           EarlyDestroyCase{"ObjectInAwake", "Awake", "object"},
+                                           EarlyDestroyCase{"ObjectInOnEnable", "OnEnable", "object"},
+                                           EarlyDestroyCase{"ObjectBeforeTheFrame", "Between", "object"},
+                                           EarlyDestroyCase{"ParentInAwake", "Awake", "parent"},
+                                           EarlyDestroyCase{"ParentBeforeTheFrame", "Between", "parent"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One component switches another in the middle of a frame: what the other
+// gets in that frame and in the next.
+struct MidFrameCase {
+    const char* name;
+    std::function<void(Recorder& target)> act; // run from the switcher's Update
+    bool startedBefore;                        // the target had its Start before the switch
+    Lines thatFrame;
+    Lines nextFrame;
+};
+void PrintTo(const MidFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MidFrame : public LifecycleGuard, public ::testing::WithParamInterface<MidFrameCase> {};
+
+TEST_P(MidFrame, TheSwitchHoldsFromThatMoment) {
+    const MidFrameCase& c = GetParam();
+    Recorder* switcher = Make("S");
+    Recorder* target = Make("T");
+    if (!c.startedBefore) target->SetEnabled(false);
+    scene.Frame(kFrame);
+    journal.Clear();
+    bool done = false;
+    switcher->onUpdate = [&](Recorder&) {
+        if (done) return;
+        done = true;
+        c.act(*target);
+    };
+    scene.Frame(kFrame);
+    EXPECT_EQ(journal.Of("T"), c.thatFrame);
+    journal.Clear();
+    scene.Frame(kFrame);
+    EXPECT_EQ(journal.Of("T"), c.nextFrame);
+}
+
+const Lines kFrameCalls{"FixedUpdate", "Update", "LateUpdate"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, MidFrame,
+    ::testing::Values(
+        MidFrameCase{"Disabled", [](Recorder& t) { t.SetEnabled(false); }, true, {"FixedUpdate", "OnDisable"}, {}},
+        MidFrameCase{
+            "Deactivated", [](Recorder& t) { t.object().SetActive(false); }, true, {"FixedUpdate", "OnDisable"}, {}},
+        MidFrameCase{"DisabledAndEnabledAgain",
+                     [](Recorder& t) {
+                         t.SetEnabled(false);
+                         t.SetEnabled(true);
+                     },
+                     true,
+                     {"FixedUpdate", "OnDisable", "OnEnable", "Update", "LateUpdate"},
+                     kFrameCalls},
+        // Enabled for the first time after the frame's starts: it starts at
+        // the next frame, before any frame call, and is not updated unstarted.
+        MidFrameCase{"EnabledBeforeItsStart",
+                     [](Recorder& t) { t.SetEnabled(true); },
+                     false,
+                     {"OnEnable"},
+                     {"Start", "FixedUpdate", "Update", "LateUpdate"}},
+        MidFrameCase{"EnabledTwiceBeforeItsStart",
+                     [](Recorder& t) {
+                         t.SetEnabled(true);
+                         t.SetEnabled(false);
+                         t.SetEnabled(true);
+                     },
+                     false,
+                     {"OnEnable", "OnDisable", "OnEnable"},
+                     {"Start", "FixedUpdate", "Update", "LateUpdate"}},
+        MidFrameCase{"EnabledWhileItsObjectIsInactive",
+                     [](Recorder& t) {
+                         t.object().SetActive(false);
+                         t.SetEnabled(true);
+                     },
+                     false,
+                     {},
+                     {}},
+        MidFrameCase{"DestroyedAtFrameEnd",
+                     [](Recorder& t) { t.scene().Destroy(&t); },
+                     true,
+                     {"FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"},
+                     {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start is once: disabling and enabling again, or deactivating and
+// reactivating the object, never runs it a second time.
+TEST_F(LifecycleGuard, StartRunsOncePerComponent) {
+    Recorder* r = Make("A");
+    Frames(1);
+    r->SetEnabled(false);
+    Frames(1);
+    r->SetEnabled(true);
+    r->object().SetActive(false);
+    Frames(1);
+    r->object().SetActive(true);
+    Frames(2);
+    EXPECT_EQ(journal.Count("A.Start"), 1u);
+    EXPECT_EQ(journal.Count("A.Update"), 3u);
+    EXPECT_EQ(journal.Count("A.OnEnable"), 3u);
+    EXPECT_EQ(journal.Count("A.OnDisable"), 2u);
+}
+
+// While creation steps wait, what happens to a waiting component decides
+// whether it ever wakes.
+TEST_F(LifecycleGuard, DeferredCreationStepsSkipWhatWentMeanwhile) {
+    scene.BeginDeferAwake();
+    Recorder* gone = Make("Gone");
+    Recorder* goneWithObject = Make("GoneWithObject");
+    Recorder* disabled = Make("Disabled");
+    Recorder* put = Make("PutAway");
+    Make("Kept");
+    scene.DestroyImmediate(gone);
+    scene.DestroyImmediate(&goneWithObject->object());
+    disabled->SetEnabled(false);
+    put->object().SetActive(false);
+    EXPECT_TRUE(journal.lines().empty());
+    scene.EndDeferAwake();
+    EXPECT_EQ(journal.lines(), (Lines{"Disabled.Awake", "Kept.Awake", "Kept.OnEnable"}));
+    EXPECT_FALSE(put->awoken());
+
+    journal.Clear();
+    Frames(1);
+    EXPECT_EQ(journal.Only({"Start"}), (Lines{"Kept.Start"}));
+    put->object().SetActive(true);
+    EXPECT_EQ(journal.Of("PutAway"), (Lines{"Awake", "OnEnable"}));
+}
+
+// A component added while its object is inactive waits for the activation,
+// then wakes once; a second activation only enables.
+TEST_F(LifecycleGuard, CreationStepRunsOnceAcrossActivations) {
+    Recorder* r = Make("A", nullptr, false);
+    Frames(1);
+    EXPECT_FALSE(r->awoken());
+    for (int i = 0; i < 2; ++i) {
+        r->object().SetActive(true);
+        Frames(1);
+        r->object().SetActive(false);
+    }
+    EXPECT_EQ(journal.Count("A.Awake"), 1u);
+    EXPECT_EQ(journal.Count("A.Start"), 1u);
+    EXPECT_EQ(journal.Count("A.OnEnable"), 2u);
+}
+
+} // namespace
+} // namespace th::test
