@@ -96,6 +96,7 @@ private:
     bool inActiveHierarchy_ = false; // mirrors object().activeInHierarchy()
     bool pendingStart_ = false;
     bool destroyRequested_ = false;
+    bool enableSent_ = false; // OnEnable ran and no OnDisable has answered it yet
     std::uint8_t frameCalls_ = kAllFrameCalls;
     std::uint32_t sceneIndex_ = 0; // slot in the scene's dispatch list
     SceneObject* object_ = nullptr;

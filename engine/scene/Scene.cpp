@@ -46,12 +46,14 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!awoken_ || destroying_ || !object_->activeInHierarchy()) return;
     if (enabled) {
+        enableSent_ = true;
         OnEnable();
         if (!started_ && !pendingStart_ && !destroying_) {
             pendingStart_ = true;
             object_->scene()->pendingStart_.push_back(this);
         }
-    } else {
+    } else if (enableSent_) {
+        enableSent_ = false;
         OnDisable();
     }
 }
@@ -234,7 +236,9 @@ void Scene::Activate(Component& c) {
         c.Awake();
         if (c.destroying_ || !c.object_->activeInHierarchy_) return;
     }
-    if (c.enabled_) {
+    // A creation step may have enabled it already (SetEnabled inside Awake).
+    if (c.enabled_ && !c.enableSent_) {
+        c.enableSent_ = true;
         c.OnEnable();
         if (c.destroying_) return;
     }
@@ -246,7 +250,11 @@ void Scene::Activate(Component& c) {
 
 void Scene::Deactivate(Component& c) {
     if (c.destroying_ || !c.awoken_) return;
-    if (c.enabled_) c.OnDisable();
+    // No disable for an enable it never had (its creation step hid its object).
+    if (c.enabled_ && c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
     routines_.StopAll(&c);
 }
 
@@ -438,7 +446,10 @@ void Scene::DestroyAll() {
 
 void Scene::DestroyComponentNow(Component& c) {
     if (c.destroying_) return;
-    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_) c.OnDisable();
+    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_ && c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
     if (c.destroying_) return;
     c.destroying_ = true;
     if (c.awoken_) c.OnDestroy();
