@@ -13,7 +13,7 @@ class LifecycleGuard : public SceneFixture {};
 struct EarlyDestroyCase {
     const char* name;
     const char* from;   // "Awake", "OnEnable" or "Between" (after creation, before any frame)
-    const char* target; // "component", "object" or "parent"
+    const char* target; // "component", "component at once", "object" or "parent"
 };
 void PrintTo(const EarlyDestroyCase& c, std::ostream* os) {
     *os << c.name;
@@ -42,7 +42,10 @@ TEST_P(EarlyDestroy, NeverStartsNorUpdates) {
         Object* what = t == "component" ? static_cast<Object*>(&self)
                        : t == "object"  ? static_cast<Object*>(&self.object())
                                         : static_cast<Object*>(&self.transform().parent()->object());
-        self.scene().Destroy(what);
+        if (t == "component at once")
+            self.scene().DestroyImmediate(&self);
+        else
+            self.scene().Destroy(what);
     };
     const std::string from = c.from;
     if (from == "Awake") r->onAwake = destroy;
@@ -62,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Scene, EarlyDestroy,
                          ::testing::Values(EarlyDestroyCase{"ComponentInAwake", "Awake", "component"},
                                            EarlyDestroyCase{"ComponentInOnEnable", "OnEnable", "component"},
                                            EarlyDestroyCase{"ComponentBeforeTheFrame", "Between", "component"},
+                                           EarlyDestroyCase{"ComponentAtOnceBeforeTheFrame", "Between",
+                                                            "component at once"},
                                            EarlyDestroyCase{"ObjectInAwake", "Awake", "object"},
                                            EarlyDestroyCase{"ObjectInOnEnable", "OnEnable", "object"},
                                            EarlyDestroyCase{"ObjectBeforeTheFrame", "Between", "object"},
@@ -208,6 +213,85 @@ TEST_F(LifecycleGuard, CreationStepRunsOnceAcrossActivations) {
     EXPECT_EQ(journal.Count("A.Awake"), 1u);
     EXPECT_EQ(journal.Count("A.Start"), 1u);
     EXPECT_EQ(journal.Count("A.OnEnable"), 2u);
+}
+
+// A creation step that switches its own component or object off: it gets
+// no disable for an enable it never had, and one enable when it is back on.
+TEST_F(LifecycleGuard, CreationStepThatSwitchesItselfOffBalancesEnables) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder&)> inAwake;
+        Lines afterAwake;
+    };
+    const Case cases[] = {
+        {"hides its object", [](Recorder& r) { r.object().SetActive(false); }, {"Awake"}},
+        {"disables itself", [](Recorder& r) { r.SetEnabled(false); }, {"Awake"}},
+        {"disables and enables itself",
+         [](Recorder& r) {
+             r.SetEnabled(false);
+             r.SetEnabled(true);
+         },
+         {"Awake", "OnEnable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = scene.CreateObject(c.name);
+        o->SetActive(false);
+        Recorder* r = o->AddComponent<Recorder>(journal);
+        r->onAwake = c.inAwake;
+        o->SetActive(true);
+        EXPECT_EQ(journal.Of(c.name), c.afterAwake);
+        o->SetActive(true);
+        r->SetEnabled(true);
+        Frames(1);
+        const std::string n = c.name;
+        EXPECT_EQ(journal.Count(n + ".OnEnable"), 1u);
+        EXPECT_EQ(journal.Count(n + ".OnDisable"), 0u);
+        EXPECT_EQ(journal.Count(n + ".Start"), 1u);
+        EXPECT_EQ(journal.Count(n + ".Update"), 1u);
+        journal.Clear();
+    }
+}
+
+// A switched-off component is not disabled again when it goes: destroying it,
+// or deactivating or destroying its object, gives it only what applies.
+TEST_F(LifecycleGuard, SwitchedOffComponentsGetNoSecondDisable) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, Recorder&)> act;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {"destroyed", [](Scene& s, Recorder& r) { s.DestroyImmediate(&r); }, {"OnDestroy"}},
+        {"object deactivated", [](Scene&, Recorder& r) { r.object().SetActive(false); }, {}},
+        {"object destroyed", [](Scene& s, Recorder& r) { s.DestroyImmediate(&r.object()); }, {"OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder* r = Make(c.name);
+        Frames(1);
+        r->SetEnabled(false);
+        journal.Clear();
+        c.act(scene, *r);
+        Frames(1);
+        EXPECT_EQ(journal.Of(c.name), c.calls);
+    }
+}
+
+// Pause and quit reach only components that had their creation step: not
+// the ones still waiting in a deferred batch.
+TEST_F(LifecycleGuard, PauseSkipsComponentsStillWaitingToWake) {
+    Make("Early");
+    scene.BeginDeferAwake();
+    Make("Waiting");
+    scene.Pause(true);
+    scene.Pause(false);
+    scene.EndDeferAwake();
+    EXPECT_EQ(journal.Of("Waiting"), (Lines{"Awake", "OnEnable"}));
+    EXPECT_EQ(journal.Only({"Pause(true)", "Pause(false)"}), (Lines{"Early.Pause(true)", "Early.Pause(false)"}));
+    EXPECT_FALSE(scene.isPaused());
+    scene.Pause(true);
+    EXPECT_TRUE(scene.isPaused());
 }
 
 } // namespace
