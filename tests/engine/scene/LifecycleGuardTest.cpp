@@ -14,6 +14,7 @@ struct EarlyDestroyCase {
     const char* name;
     const char* from;   // "Awake", "OnEnable" or "Between" (after creation, before any frame)
     const char* target; // "component", "component at once", "object" or "parent"
+    Lines calls = {"Awake", "OnEnable", "OnDisable", "OnDestroy"};
 };
 void PrintTo(const EarlyDestroyCase& c, std::ostream* os) {
     *os << c.name;
@@ -55,24 +56,26 @@ TEST_P(EarlyDestroy, NeverStartsNorUpdates) {
     if (from == "Between") destroy(*r);
     Frames(3);
 
-    EXPECT_EQ(journal.Of("A"), (Lines{"Awake", "OnEnable", "OnDisable", "OnDestroy"}));
+    EXPECT_EQ(journal.Of("A"), c.calls);
     EXPECT_EQ(scene.Find("Parent") == nullptr, std::string(c.target) == "parent");
     EXPECT_EQ(journal.Count("B.Update"), 3u) << "the others run on";
     EXPECT_TRUE(bystander->started());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, EarlyDestroy,
-                         ::testing::Values(EarlyDestroyCase{"ComponentInAwake", "Awake", "component"},
-                                           EarlyDestroyCase{"ComponentInOnEnable", "OnEnable", "component"},
-                                           EarlyDestroyCase{"ComponentBeforeTheFrame", "Between", "component"},
-                                           EarlyDestroyCase{"ComponentAtOnceBeforeTheFrame", "Between",
-                                                            "component at once"},
-                                           EarlyDestroyCase{"ObjectInAwake", "Awake", "object"},
-                                           EarlyDestroyCase{"ObjectInOnEnable", "OnEnable", "object"},
-                                           EarlyDestroyCase{"ObjectBeforeTheFrame", "Between", "object"},
-                                           EarlyDestroyCase{"ParentInAwake", "Awake", "parent"},
-                                           EarlyDestroyCase{"ParentBeforeTheFrame", "Between", "parent"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Scene, EarlyDestroy,
+    ::testing::Values(EarlyDestroyCase{"ComponentInAwake", "Awake", "component"},
+                      EarlyDestroyCase{"ComponentInOnEnable", "OnEnable", "component"},
+                      EarlyDestroyCase{"ComponentBeforeTheFrame", "Between", "component"},
+                      EarlyDestroyCase{"ComponentAtOnceBeforeTheFrame", "Between", "component at once"},
+                      EarlyDestroyCase{"ComponentAtOnceInAwake", "Awake", "component at once", {"Awake", "OnDestroy"}},
+                      EarlyDestroyCase{"ComponentAtOnceInOnEnable", "OnEnable", "component at once"},
+                      EarlyDestroyCase{"ObjectInAwake", "Awake", "object"},
+                      EarlyDestroyCase{"ObjectInOnEnable", "OnEnable", "object"},
+                      EarlyDestroyCase{"ObjectBeforeTheFrame", "Between", "object"},
+                      EarlyDestroyCase{"ParentInAwake", "Awake", "parent"},
+                      EarlyDestroyCase{"ParentBeforeTheFrame", "Between", "parent"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One component switches another in the middle of a frame: what the other
 // gets in that frame and in the next.
