@@ -297,5 +297,24 @@ TEST_F(LifecycleGuard, PauseSkipsComponentsStillWaitingToWake) {
     EXPECT_TRUE(scene.isPaused());
 }
 
+// Destroy asked of another scene's component (or object) is that scene's to
+// carry out, at the end of its own frame.
+TEST_F(LifecycleGuard, DestroyWaitsForTheTargetsOwnScene) {
+    Recorder* comp = Make("Comp");
+    Recorder* whole = Make("Whole");
+    Ref<Recorder> compRef = comp;
+    Ref<SceneObject> wholeRef = &whole->object();
+    Scene other; // newer: the current one
+    other.Destroy(comp);
+    other.Destroy(&whole->object());
+    other.Frame(kFrame);
+    EXPECT_TRUE(compRef);
+    EXPECT_TRUE(wholeRef);
+    scene.Frame(kFrame);
+    EXPECT_FALSE(compRef);
+    EXPECT_FALSE(wholeRef);
+    EXPECT_NE(scene.Find("Comp"), nullptr);
+}
+
 } // namespace
 } // namespace th::test
