@@ -46,9 +46,10 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!awoken_ || destroying_ || !object_->activeInHierarchy()) return;
     if (enabled) {
+        const Ref<Component> alive(this); // OnEnable may destroy it at once
         enableSent_ = true;
         OnEnable();
-        if (!started_ && !pendingStart_ && !destroying_) {
+        if (alive && !started_ && !pendingStart_ && !destroying_) {
             pendingStart_ = true;
             object_->scene()->pendingStart_.push_back(this);
         }
@@ -227,6 +228,8 @@ template <void (Component::*Call)()> void Scene::DispatchFrameCall(std::uint8_t 
 
 void Scene::Activate(Component& c) {
     if (c.destroying_) return;
+    // Its creation or enable step may destroy it at once: check it is still there.
+    const Ref<Component> alive(&c);
     if (!c.awoken_) {
         if (deferAwake_ > 0) {
             pendingAwake_.push_back(&c);
@@ -234,13 +237,13 @@ void Scene::Activate(Component& c) {
         }
         c.awoken_ = true;
         c.Awake();
-        if (c.destroying_ || !c.object_->activeInHierarchy_) return;
+        if (!alive || c.destroying_ || !c.object_->activeInHierarchy_) return;
     }
     // A creation step may have enabled it already (SetEnabled inside Awake).
     if (c.enabled_ && !c.enableSent_) {
         c.enableSent_ = true;
         c.OnEnable();
-        if (c.destroying_) return;
+        if (!alive || c.destroying_) return;
     }
     if (!c.started_ && !c.pendingStart_) {
         c.pendingStart_ = true;
