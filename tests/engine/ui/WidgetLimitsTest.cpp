@@ -1,6 +1,7 @@
 // Limits that show only at their edge: the largest size that still fits,
 // and fades of groups inside groups.
 #include "UiFixture.h"
+#include "engine/ui/ScrollRect.h"
 
 namespace th::test {
 namespace {
@@ -52,6 +53,65 @@ TEST_F(WidgetLimits, NestedGroupAlphasMultiply) {
         ASSERT_EQ(list.vertices.size(), 4u);
         EXPECT_NEAR(list.vertices[0].color.a, 255 * c.outer * c.inner, 1.0f);
     }
+}
+
+// A text's shadow is its glyphs again, moved by the shadow offset and drawn first.
+TEST_F(WidgetLimits, ShadowIsTheTextMovedByItsOffset) {
+    RectTransform* rt = Node("T", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
+    auto* text = rt->object().AddComponent<Text>();
+    text->fontSize = 60;
+    text->SetText("Wood");
+    const std::size_t plain = Draw().vertices.size();
+    ASSERT_GT(plain, 0u);
+    text->shadowColor = {0, 0, 0, 0.5f};
+    text->shadowOffset = {6, -4};
+    const UiDrawList list = Draw();
+    ASSERT_EQ(list.vertices.size(), 2 * plain);
+    for (std::size_t i = 0; i < plain; ++i) {
+        const glm::vec2 d = list.vertices[i].position - list.vertices[plain + i].position;
+        EXPECT_NEAR(d.x, 6, 1e-3f);
+        EXPECT_NEAR(d.y, -4, 1e-3f);
+    }
+    EXPECT_EQ(list.vertices[0].color.a, 128);
+}
+
+// A scroll view in front of a button owns the touch: the button behind it is
+// neither pressed nor clicked.
+TEST_F(WidgetLimits, AScrollViewInFrontOfAButtonTakesTheTouch) {
+    Button* card = MakeButton("Card", nullptr, {0, 0}, {800, 800});
+    int clicks = 0;
+    card->onClick.AddListener([&] { ++clicks; });
+    RectTransform* view = Node("View", &card->object(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    view->object().AddComponent<Image>();
+    auto* scroll = view->object().AddComponent<ScrollRect>();
+    scroll->SetContent(Node("Content", &view->object(), {0, 0}, {0, 1}, {0, 0}, {1200, 0}, {0, 0.5f}));
+    Frame();
+    Down(0, {624, 1344});
+    EXPECT_FALSE(card->isPressed());
+    Up(0);
+    EXPECT_EQ(clicks, 0);
+    // Off the scroll view the card is a button as ever.
+    Tap({624 - 350, 1344});
+    EXPECT_EQ(clicks, 1);
+}
+
+// A scroll view reports moves of its content, not its own set-up.
+TEST_F(WidgetLimits, ScrollViewReportsMovesOnly) {
+    RectTransform* view = Node("View", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    view->object().AddComponent<Image>();
+    auto* scroll = view->object().AddComponent<ScrollRect>();
+    scroll->inertia = false;
+    std::vector<glm::vec2> reports;
+    scroll->onValueChanged.AddListener([&](glm::vec2 v) { reports.push_back(v); });
+    scroll->SetContent(Node("Content", &view->object(), {0, 0}, {0, 1}, {0, 0}, {1200, 0}, {0, 0.5f}));
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_TRUE(reports.empty());
+    scroll->SetHorizontalNormalizedPosition(0.5f);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NEAR(reports[0].x, 0.5f, 1e-4f);
+    Frame();
+    EXPECT_EQ(reports.size(), 1u);
 }
 
 } // namespace
