@@ -108,6 +108,7 @@ private:
     bool destroying_ = false;
     bool inActiveHierarchy_ = false; // mirrors object().activeInHierarchy()
     bool destroyRequested_ = false;
+    bool enableSent_ = false; // OnEnable ran and no OnDisable has answered it yet
     std::uint8_t frameCalls_ = kAllFrameCalls;
     // Slots in the scene's lists, so leaving one costs the same at any size.
     std::uint32_t sceneIndex_ = kNoSlot;                                     // every component, creation order

@@ -49,12 +49,16 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!awoken_ || destroying_ || !object_->activeInHierarchy()) return;
     if (enabled) {
+        const Ref<Component> alive(this); // OnEnable may destroy it at once
+        enableSent_ = true;
         OnEnable();
-        if (!destroying_) object_->scene()->WaitForStart(*this);
+        if (alive && !destroying_) object_->scene()->WaitForStart(*this);
     } else {
         // A component that waits for its Start again when it is enabled
         // again; until then it is none of the frame's business.
         object_->scene()->pendingStart_.Remove(*this);
+        if (!enableSent_) return; // no disable for an enable it never had
+        enableSent_ = false;
         OnDisable();
     }
 }
@@ -275,6 +279,8 @@ template <void (Component::*Call)(), class List> void Scene::DispatchFrameCall(c
 
 void Scene::Activate(Component& c) {
     if (c.destroying_) return;
+    // Its creation or enable step may destroy it at once: check it is still there.
+    const Ref<Component> alive(&c);
     if (!c.awoken_) {
         if (deferAwake_ > 0) {
             if (!decltype(pendingAwake_)::Contains(c)) pendingAwake_.Add(c);
@@ -282,11 +288,13 @@ void Scene::Activate(Component& c) {
         }
         c.awoken_ = true;
         c.Awake();
-        if (c.destroying_ || !c.object_->activeInHierarchy_) return;
+        if (!alive || c.destroying_ || !c.object_->activeInHierarchy_) return;
     }
-    if (c.enabled_) {
+    // A creation step may have enabled it already (SetEnabled inside Awake).
+    if (c.enabled_ && !c.enableSent_) {
+        c.enableSent_ = true;
         c.OnEnable();
-        if (c.destroying_) return;
+        if (!alive || c.destroying_) return;
     }
     WaitForStart(c);
 }
@@ -298,7 +306,11 @@ void Scene::WaitForStart(Component& c) {
 void Scene::Deactivate(Component& c) {
     if (c.destroying_ || !c.awoken_) return;
     pendingStart_.Remove(c); // waits again from its next activation
-    if (c.enabled_) c.OnDisable();
+    // No disable for an enable it never had (its creation step hid its object).
+    if (c.enabled_ && c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
     routines_.StopAll(&c);
 }
 
@@ -328,12 +340,24 @@ void Scene::EndDeferAwake() {
     --awakeDepth_;
 }
 
+namespace {
+// Queued for destruction, itself or with its object or an ancestor: it goes at
+// the end of this frame and must not start (hook listeners, start routines) first.
+bool DestroyQueued(const Component& c) {
+    if (c.destroyRequested()) return true;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        if (t->object().destroyRequested()) return true;
+    }
+    return false;
+}
+} // namespace
+
 void Scene::RunStarts() {
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         // What is waiting runs (disabling or deactivating takes it off), but
-        // one asked to be destroyed never starts.
-        if (!c || !Runs(c) || c->destroyRequested_) continue;
+        // one queued for destruction, with its object or an ancestor, never starts.
+        if (!c || !Runs(c) || DestroyQueued(*c)) continue;
         pendingStart_.Remove(*c);
         c->started_ = true;
         c->Start();
@@ -488,7 +512,10 @@ void Scene::DestroyAll() {
 
 void Scene::DestroyComponentNow(Component& c) {
     if (c.destroying_) return;
-    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_) c.OnDisable();
+    if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_ && c.enableSent_) {
+        c.enableSent_ = false;
+        c.OnDisable();
+    }
     if (c.destroying_) return;
     c.destroying_ = true;
     Unlink(c);
