@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -69,12 +70,14 @@ TEST(ImageSizeLimit, AnImageLargerThanTheBoundIsRefusedWithItsName) {
 // Only the formats the loaders register are read: a TGA named .png is refused.
 TEST(ImageSizeLimit, AnImageOfAnotherFormatIsRefused) {
     const std::string file = TempFile("th-image-tga.png");
-    std::vector<unsigned char> tga(18, 0);
+    // The 18-byte header, then 64 bytes of pixels (sized at once: gcc's -O3
+    // bounds check misreads a vector grown by resize).
+    std::vector<unsigned char> tga(18 + 64, 0x7F);
+    std::fill_n(tga.begin(), 18, 0);
     tga[2] = 2; // true colour, uncompressed
     tga[12] = 4;
     tga[14] = 4; // 4 x 4
     tga[16] = 32;
-    tga.resize(tga.size() + 64, 0x7F);
     WriteBytes(file, tga);
     LogCapture log;
     EXPECT_EQ(Texture::LoadFile(file), nullptr);
