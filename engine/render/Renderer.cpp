@@ -279,9 +279,9 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         rendering::ToVec3(cam.clearMode == Camera::ClearMode::Gradient ? cam.backgroundTopColor : cam.backgroundColor);
     rendering::DrawShadows(m, stats_, Light::MainOf(*scene_), sv, fu);
 
-    // Made (the first time) once the shadow map is being drawn.
+    // Made (the first time) once the shadow map is being drawn; the depth
+    // texture once the opaque batches are (RenderBlended.cpp).
     m.scene.Ensure(sw, sh, samples, true, 1);
-    if (wantDepth) m.depthCopy.Ensure(sw, sh, 0, false, 2);
     rendering::DrawBackground(m, cam, sw, sh);
     rendering::MeshPass pass{m, stats_, fu};
     rendering::DrawOpaque(pass);
