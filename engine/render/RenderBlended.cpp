@@ -10,7 +10,7 @@ void DrawBlended(MeshPass& pass, bool wantDepth, int sw, int sh) {
     FrameUniforms& fu = pass.fu;
     // The camera's depth texture, for the blended passes' shaders.
     if (wantDepth) {
-        // Made here, the first time, while the driver draws the opaque batches.
+        // Made here (the first time) while the driver draws the opaque batches.
         m.depthCopy.Ensure(sw, sh, 0, false, 2);
         if (m.scene.samples > 1) {
             // The first sample of each pixel, as a depth-resolving blit takes it.

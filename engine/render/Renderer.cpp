@@ -224,12 +224,12 @@ void Renderer::DrawFrame() {
             bend = {cw->curvatureSize * CurvedWorldController::kCurvatureScale, cw->curvatureOffset};
         }
         DrawScene(*cam, view, proj, camPos, camFwd, bend);
-        // The driver draws the scene on its own threads from here; what
-        // follows up to the resolve (the interface's lists, the frame
-        // target) is work on this thread alongside it.
+        // The driver draws the blended batches on its own threads from here;
+        // the frame target is made alongside.
         glFlush();
+    } else {
+        GatherUi();
     }
-    GatherUi();
     m.frame.Ensure(W, H, 0, true, 0);
     if (cam) {
         ResolveScene(*cam);
@@ -286,6 +286,11 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
     rendering::MeshPass pass{m, stats_, fu};
     rendering::DrawOpaque(pass);
     rendering::DrawSky(m, stats_, cam);
+    // The driver draws the opaque batches on its own threads from here, and
+    // the interface's lists (text layout, glyphs) are built alongside; the
+    // depth copy waits for them.
+    glFlush();
+    GatherUi();
     rendering::DrawBlended(pass, wantDepth, sw, sh);
     rendering::DrawParticles(m, stats_, *scene_, sv);
     glDisable(GL_BLEND);
