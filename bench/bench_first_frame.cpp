@@ -3,7 +3,8 @@
 // frame (the home screen is up after it) and a screenshot, less the time of
 // writing that PNG (measured here on the same picture). The baseline is the
 // same launch with `--frames 1`, which draws nothing. Wall clock, whole
-// processes.
+// processes. Mesa's shader cache is the user's (warm after the first launch);
+// a second figure gives the launch with an empty one.
 #include <benchmark/benchmark.h>
 
 #include "bench/Ratios.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,8 +50,30 @@ fs::path WorkDir() {
     return dir;
 }
 
+// The environment of a launch: ours, or ours with Mesa's shader cache in an
+// empty folder of its own (a machine that never ran the game: every shader
+// variant is compiled by LLVM in the launch).
+std::vector<char*> LaunchEnvironment(bool freshShaderCache, int run, std::string& cacheSetting) {
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view v(*e);
+        if (freshShaderCache && (v.starts_with("MESA_SHADER_CACHE_DIR=") || v.starts_with("MESA_GLSL_CACHE_DIR=") ||
+                                 v.starts_with("MESA_SHADER_CACHE_DISABLE=")))
+            continue;
+        env.push_back(*e);
+    }
+    if (freshShaderCache) {
+        const fs::path cache = WorkDir() / ("cache" + std::to_string(run));
+        fs::remove_all(cache);
+        cacheSetting = "MESA_SHADER_CACHE_DIR=" + cache.string();
+        env.push_back(cacheSetting.data());
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
 // Runs the game once with `args` on a fresh data folder; its wall time in seconds, < 0 on failure.
-double Launch(const std::vector<std::string>& args, int run) {
+double Launch(const std::vector<std::string>& args, int run, bool freshShaderCache = false) {
     const fs::path data = WorkDir() / ("data" + std::to_string(run));
     fs::remove_all(data);
     std::vector<std::string> all{GameBinary().string(), "--headless", "--data-dir", data.string()};
@@ -62,23 +86,26 @@ double Launch(const std::vector<std::string>& args, int run) {
     posix_spawn_file_actions_init(&io);
     posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    std::string cacheSetting;
+    std::vector<char*> env = LaunchEnvironment(freshShaderCache, run, cacheSetting);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &io, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&io);
     if (spawned != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fs::remove_all(data);
+    if (freshShaderCache) fs::remove_all(WorkDir() / ("cache" + std::to_string(run)));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-void RunLaunches(benchmark::State& state, const std::vector<std::string>& args) {
+void RunLaunches(benchmark::State& state, const std::vector<std::string>& args, bool freshShaderCache = false) {
     if (!fs::exists(GameBinary())) return state.SkipWithError("the game binary is not built");
     int run = 0;
     for (auto _ : state) {
-        const double seconds = Launch(args, run++);
+        const double seconds = Launch(args, run++, freshShaderCache);
         if (seconds < 0) return state.SkipWithError("the game did not run cleanly");
         state.SetIterationTime(seconds);
     }
@@ -93,6 +120,14 @@ void BM_LaunchToScreenshot(benchmark::State& state) {
     RunLaunches(state, {"--script", (WorkDir() / "shot.txt").string()});
 }
 BENCHMARK(BM_LaunchToScreenshot)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The same on a machine whose shader cache is empty (the measured row above
+// runs with the cache the earlier launches filled, as every launch after the
+// first does).
+void BM_LaunchToScreenshotFreshShaderCache(benchmark::State& state) {
+    RunLaunches(state, {"--script", (WorkDir() / "shot.txt").string()}, true);
+}
+BENCHMARK(BM_LaunchToScreenshotFreshShaderCache)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Writing the screenshot the launches took, the part of them that is not drawing.
 void BM_WriteScreenshotPng(benchmark::State& state) {
@@ -117,11 +152,16 @@ int main(int argc, char** argv) {
             const double base = t.RealMs("BM_LaunchWithoutDrawing");
             const double shot = t.RealMs("BM_LaunchToScreenshot");
             const double png = t.RealMs("BM_WriteScreenshotPng");
+            const double fresh = t.RealMs("BM_LaunchToScreenshotFreshShaderCache");
             if (base > 0 && shot > 0) {
                 const double first = shot - png;
                 std::printf("\nFirst drawn frame of the main scene from process start: %.0f ms (launch to screenshot "
                             "%.0f ms less %.0f ms writing the PNG); launch without drawing %.0f ms; ratio %.2fx\n",
                             first, shot, png, base, first / base);
+            }
+            if (fresh > 0 && png > 0) {
+                std::printf("The same with an empty shader cache (a machine that never ran the game): %.0f ms\n",
+                            fresh - png);
             }
         },
         false);

@@ -10,9 +10,21 @@ void DrawBlended(MeshPass& pass, bool wantDepth, int sw, int sh) {
     FrameUniforms& fu = pass.fu;
     // The camera's depth texture, for the blended passes' shaders.
     if (wantDepth) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.depthCopy.fbo);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        // Made here (the first time) while the driver draws the opaque batches.
+        m.depthCopy.Ensure(sw, sh, 0, false, 2);
+        if (m.scene.samples > 1) {
+            // The first sample of each pixel, as a depth-resolving blit takes it.
+            glBindFramebuffer(GL_FRAMEBUFFER, m.depthCopy.fbo);
+            glDepthFunc(GL_ALWAYS);
+            glDisable(GL_CULL_FACE);
+            DrawFromSamples(m, m.depthResolveProgram, m.scene.depth);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_CULL_FACE);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.depthCopy.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
         m.depthValid = true;
         fu.hasDepth = true;

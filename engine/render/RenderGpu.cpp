@@ -121,10 +121,12 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (withColor) {
         if (s > 1) {
-            glGenRenderbuffers(1, &color);
-            glBindRenderbuffer(GL_RENDERBUFFER, color);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+            // A texture, so the resolve can read its samples.
+            colorIsTexture = true;
+            glGenTextures(1, &color);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_RGBA8, w, h, GL_TRUE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, color, 0);
         } else {
             colorIsTexture = true;
             glGenTextures(1, &color);
@@ -137,13 +139,18 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
     }
-    if (depthMode == 1 || (depthMode == 2 && s > 1)) {
+    if (depthMode != 0 && s > 1) {
+        // A texture, so the camera's depth texture can be copied from its first samples.
+        depthIsTexture = true;
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depth);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_DEPTH_COMPONENT24, w, h, GL_TRUE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, depth, 0);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else if (depthMode == 1) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        if (s > 1)
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-        else
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     } else if (depthMode == 2) {
         depthIsTexture = true;
@@ -202,6 +209,15 @@ void DrawInstanced(const Batch& b, GLuint instanceVbo) {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<std::size_t>(sm.firstIndex) * 4),
                             static_cast<GLsizei>(b.instanceCount));
+}
+
+void DrawFromSamples(const Renderer::Impl& m, const Program& program, GLuint source) {
+    glUseProgram(program.id);
+    glActiveTexture(GL_TEXTURE0 + kResolveUnit);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, source);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 // ------------------------------------------------------------------ assets

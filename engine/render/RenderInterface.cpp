@@ -15,9 +15,8 @@ namespace th {
 
 using rendering::Gpu;
 
-void Renderer::DrawUi(const glm::mat4& viewProj, glm::vec3 camPos, glm::vec2 bend) {
+void Renderer::GatherUi() {
     Impl& m = *impl_;
-    const int W = Screen::width(), H = Screen::height();
     m.uiVertices.clear();
     m.uiIndices.clear();
     m.uiDraws.clear();
@@ -49,6 +48,11 @@ void Renderer::DrawUi(const glm::mat4& viewProj, glm::vec3 camPos, glm::vec2 ben
             if (b.indexCount > 0) m.uiDraws.push_back({b, indexBase + b.firstIndex});
         }
     }
+}
+
+void Renderer::DrawUi(const glm::mat4& viewProj, glm::vec3 camPos, glm::vec2 bend) {
+    Impl& m = *impl_;
+    const int W = Screen::width(), H = Screen::height();
     if (m.uiDraws.empty()) return;
 
     glBindVertexArray(m.uiVao);

@@ -1,5 +1,5 @@
-// The camera pass's start: the background (a clear colour or the sky
-// gradient), then the opaque batches in state order.
+// The camera pass's start: the clear, the opaque batches in state order,
+// then the sky gradient behind them.
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/Camera.h"
@@ -45,24 +45,33 @@ void MeshPass::Draw(const Batch& b) {
     ++stats.sceneDrawCalls;
 }
 
-void DrawBackground(Renderer::Impl& m, RenderStats& stats, const Camera& cam, int sw, int sh) {
+void DrawBackground(Renderer::Impl& m, const Camera& cam, int sw, int sh) {
     glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
     glViewport(0, 0, sw, sh);
     const Color bg = cam.backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (cam.clearMode == Camera::ClearMode::Gradient) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(m.sky.id);
-        glUniform4f(m.skyBottom, cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
-        glUniform4f(m.skyTop, cam.backgroundTopColor.r, cam.backgroundTopColor.g, cam.backgroundTopColor.b, 1);
-        glBindVertexArray(m.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-    }
+}
+
+void DrawSky(Renderer::Impl& m, RenderStats& stats, const Camera& cam) {
+    if (cam.clearMode != Camera::ClearMode::Gradient) return;
+    // At the far plane behind what the opaque pass drew: only the samples it
+    // left empty are shaded, and they get the colour they would have had
+    // with the sky drawn first.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(m.sky.id);
+    glUniform4f(m.skyBottom, cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+    glUniform4f(m.skyTop, cam.backgroundTopColor.r, cam.backgroundTopColor.g, cam.backgroundTopColor.b, 1);
+    glBindVertexArray(m.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
 }
 
 void DrawOpaque(MeshPass& pass) {

@@ -47,7 +47,15 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
     ok = ok && m.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "", "sky");
     ok = ok && m.particle.Build(shaders::kParticleVertex, shaders::kParticleFragment, "", "particle");
     ok = ok && m.ui.Build(shaders::kUiVertex, shaders::kUiFragment, "", "ui");
+    ok = ok && m.resolveProgram.Build(shaders::kFullScreenVertex, shaders::kResolveFragment, "", "resolve");
+    ok =
+        ok && m.depthResolveProgram.Build(shaders::kFullScreenVertex, shaders::kDepthResolveFragment, "", "depth copy");
     if (!ok) return;
+    for (const Program* p : {&m.resolveProgram, &m.depthResolveProgram}) {
+        glUseProgram(p->id);
+        glUniform1i(p->U("uSource"), rendering::kResolveUnit);
+    }
+    m.resolveSamples = m.resolveProgram.U("uSamples");
     m.shadowLightViewProj = m.shadow.U("uLightViewProj");
     m.shadowCameraPos = m.shadow.U("uCameraPos");
     m.shadowBend = m.shadow.U("uBend");
@@ -149,7 +157,7 @@ Renderer::~Renderer() {
     for (rendering::Target* t : {&m.frame, &m.scene, &m.resolve, &m.depthCopy, &m.shadowMap})
         t->Release();
     for (Program* p : std::initializer_list<Program*>{&m.lit, &m.unlit, &m.transparent, &m.water, &m.shadow, &m.sky,
-                                                      &m.particle, &m.ui}) {
+                                                      &m.particle, &m.ui, &m.resolveProgram, &m.depthResolveProgram}) {
         if (p->id) glDeleteProgram(p->id);
     }
     glDeleteVertexArrays(1, &m.emptyVao);
@@ -196,7 +204,6 @@ void Renderer::DrawFrame() {
     Gpu::Sweep(m);
 
     const int W = Screen::width(), H = Screen::height();
-    m.frame.Ensure(W, H, 0, true, 0);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -217,6 +224,15 @@ void Renderer::DrawFrame() {
             bend = {cw->curvatureSize * CurvedWorldController::kCurvatureScale, cw->curvatureOffset};
         }
         DrawScene(*cam, view, proj, camPos, camFwd, bend);
+        // The driver draws the blended batches on its own threads from here;
+        // the frame target is made alongside.
+        glFlush();
+    } else {
+        GatherUi();
+    }
+    m.frame.Ensure(W, H, 0, true, 0);
+    if (cam) {
+        ResolveScene(*cam);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, m.frame.fbo);
         glViewport(0, 0, W, H);
@@ -242,14 +258,9 @@ void Renderer::DrawFrame() {
 void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 camPos, glm::vec3 camFwd,
                          glm::vec2 bend) {
     Impl& m = *impl_;
-    const int W = Screen::width(), H = Screen::height();
     const int sw = cam.scaledPixelWidth(), sh = cam.scaledPixelHeight();
     const int samples = m.msaa > 1 ? m.msaa : 0;
-    m.scene.Ensure(sw, sh, samples, true, 1);
-    const bool needResolve = samples > 1 && (sw != W || sh != H);
-    if (needResolve) m.resolve.Ensure(sw, sh, 0, true, 0);
     const bool wantDepth = (cam.depthTextureMode & (Camera::Depth | Camera::DepthNormals)) != 0;
-    if (wantDepth) m.depthCopy.Ensure(sw, sh, 0, false, 2);
     const rendering::SceneView sv{&cam, view, proj, proj * view, camPos, camFwd, bend, sw, sh};
 
     rendering::BuildDrawList(m, stats_, *scene_, sv);
@@ -268,26 +279,53 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
         rendering::ToVec3(cam.clearMode == Camera::ClearMode::Gradient ? cam.backgroundTopColor : cam.backgroundColor);
     rendering::DrawShadows(m, stats_, Light::MainOf(*scene_), sv, fu);
 
-    rendering::DrawBackground(m, stats_, cam, sw, sh);
+    // Made (the first time) once the shadow map is being drawn; the depth
+    // texture once the opaque batches are (RenderBlended.cpp).
+    m.scene.Ensure(sw, sh, samples, true, 1);
+    rendering::DrawBackground(m, cam, sw, sh);
     rendering::MeshPass pass{m, stats_, fu};
     rendering::DrawOpaque(pass);
+    rendering::DrawSky(m, stats_, cam);
+    // The driver draws the opaque batches on its own threads from here, and
+    // the interface's lists (text layout, glyphs) are built alongside; the
+    // depth copy waits for them.
+    glFlush();
+    GatherUi();
     rendering::DrawBlended(pass, wantDepth, sw, sh);
     rendering::DrawParticles(m, stats_, *scene_, sv);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);
-
-    // Into the frame target (resolving and scaling as needed).
-    GLuint source = m.scene.fbo;
-    if (needResolve) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolve.fbo);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = m.resolve.fbo;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.frame.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, (sw == W && sh == H) ? GL_NEAREST : GL_LINEAR);
     stats_.drawCalls += stats_.sceneDrawCalls + stats_.shadowDrawCalls + stats_.particleDrawCalls;
+}
+
+void Renderer::ResolveScene(const Camera& cam) {
+    Impl& m = *impl_;
+    const int W = Screen::width(), H = Screen::height();
+    const int sw = cam.scaledPixelWidth(), sh = cam.scaledPixelHeight();
+    const int samples = m.scene.samples;
+    const bool needResolve = samples > 1 && (sw != W || sh != H);
+    if (needResolve) m.resolve.Ensure(sw, sh, 0, true, 0);
+
+    // Into the frame target (resolving and scaling as needed). The resolve is
+    // a draw of our own: the same average of the samples a resolving blit
+    // gives, from a program the driver keeps compiled between runs.
+    GLuint source = m.scene.fbo;
+    if (samples > 1) {
+        const rendering::Target& into = needResolve ? m.resolve : m.frame;
+        glBindFramebuffer(GL_FRAMEBUFFER, into.fbo);
+        glViewport(0, 0, sw, sh);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(m.resolveProgram.id);
+        glUniform1i(m.resolveSamples, samples);
+        rendering::DrawFromSamples(m, m.resolveProgram, m.scene.color);
+        source = into.fbo;
+    }
+    if (source != m.frame.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.frame.fbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, W, H, GL_COLOR_BUFFER_BIT, (sw == W && sh == H) ? GL_NEAREST : GL_LINEAR);
+    }
 }
 
 bool Renderer::ReadPixels(Texture& out) {

@@ -38,7 +38,7 @@ struct RenderStats {
 };
 
 // The OpenGL 3.3 core renderer, a scene system drawing in the Render hook:
-//   shadow map -> sky -> opaque batches -> (depth copy) -> transparent and
+//   shadow map -> opaque batches -> sky -> (depth copy) -> transparent and
 //   water -> particles -> UI sources, in registration order
 // into a frame target the size of th::Screen, which is then shown in the
 // window (scaled to its drawable) and is what screenshots read.
@@ -102,6 +102,10 @@ public:
 private:
     void DrawScene(Camera& camera, const glm::mat4& view, const glm::mat4& proj, glm::vec3 cameraPos,
                    glm::vec3 cameraForward, glm::vec2 bend);
+    // The 3D pass into the frame target, resolved and scaled.
+    void ResolveScene(const Camera& camera);
+    // The UI sources' lists into one, then drawn over the frame.
+    void GatherUi();
     void DrawUi(const glm::mat4& viewProj, glm::vec3 cameraPos, glm::vec2 bend);
 
     Scene* scene_;

@@ -134,7 +134,8 @@ struct Target {
     int width = 0, height = 0, samples = 0;
     bool colorIsTexture = false, depthIsTexture = false;
     void Release();
-    // samples > 1: renderbuffers; else textures. depthMode: 0 none, 1 renderbuffer, 2 texture.
+    // samples > 1: multisampled textures; else textures. depthMode: 0 none, 1 renderbuffer
+    // (a multisampled texture when samples > 1), 2 texture.
     void Ensure(int w, int h, int s, bool withColor, int depthMode);
 };
 
@@ -176,9 +177,10 @@ void DrawInstanced(const Batch& b, GLuint instanceVbo);
 
 struct Renderer::Impl {
     rendering::MeshProgram lit, unlit, transparent, water;
-    rendering::Program shadow, sky, particle, ui;
+    rendering::Program shadow, sky, particle, ui, resolveProgram, depthResolveProgram;
     GLint shadowLightViewProj = -1, shadowCameraPos = -1, shadowBend = -1;
     GLint skyBottom = -1, skyTop = -1;
+    GLint resolveSamples = -1;
     GLint particleView = -1, particleProj = -1, particleCameraPos = -1, particleBend = -1, particleColor = -1,
           particleHasTexture = -1;
     GLint uiModel = -1, uiViewProj = -1, uiWorld = -1, uiAlphaOnly = -1, uiCameraPos = -1, uiBend = -1;
@@ -291,13 +293,20 @@ struct MeshPass {
     void Draw(const Batch& b);
 };
 
-// Clears the camera's target and draws its sky, then the opaque batches (RenderOpaque.cpp).
-void DrawBackground(Renderer::Impl& m, RenderStats& stats, const Camera& camera, int width, int height);
+// Clears the camera's target, draws the opaque batches, then the camera's
+// sky gradient where they left the far plane (RenderOpaque.cpp).
+void DrawBackground(Renderer::Impl& m, const Camera& camera, int width, int height);
 void DrawOpaque(MeshPass& pass);
+void DrawSky(Renderer::Impl& m, RenderStats& stats, const Camera& camera);
 
 // The camera's depth texture when asked for, then the transparent and water
 // batches far to near (RenderBlended.cpp).
 void DrawBlended(MeshPass& pass, bool wantDepth, int width, int height);
+
+// Draws a full-screen triangle with `program`, the multisampled `source`
+// texture bound to kResolveUnit (the resolve and the depth copy).
+constexpr int kResolveUnit = 3;
+void DrawFromSamples(const Renderer::Impl& m, const Program& program, GLuint source);
 
 // Every particle system of the scene, far to near (RenderParticles.cpp).
 void DrawParticles(Renderer::Impl& m, RenderStats& stats, const Scene& scene, const SceneView& view);

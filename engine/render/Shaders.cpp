@@ -233,6 +233,33 @@ void main() {
 }
 )";
 
+const char* const kFullScreenVertex = R"(
+void main() {
+    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kResolveFragment = R"(
+out vec4 fragColor;
+uniform sampler2DMS uSource;
+uniform int uSamples;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 c = vec4(0.0);
+    for (int i = 0; i < uSamples; ++i)
+        c += texelFetch(uSource, p, i);
+    fragColor = c / float(uSamples);
+}
+)";
+
+const char* const kDepthResolveFragment = R"(
+uniform sampler2DMS uSource;
+void main() {
+    gl_FragDepth = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0).r;
+}
+)";
+
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;

@@ -11,6 +11,11 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
+// A full-screen triangle, and the multisampled scene's colour averaged (the
+// resolve) or its first depth sample copied (the camera's depth texture).
+extern const char* const kFullScreenVertex;
+extern const char* const kResolveFragment;
+extern const char* const kDepthResolveFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 
