@@ -112,6 +112,8 @@ PhysicsSettings& Settings() {
 
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<BulletWorld>()) {
     bullet_->world.setGravity(ToBt(Settings().gravity));
+    // Only awake (moving) bodies get their boxes refreshed by the step.
+    bullet_->world.setForceUpdateAllAabbs(false);
     settingsVersion_ = Settings().version;
 }
 
@@ -146,13 +148,13 @@ void PhysicsWorld::Add(Collider& c) {
 }
 
 void PhysicsWorld::FlushPending() {
-    // A build may enable nothing, so the list only shrinks here.
-    while (!pending_.empty()) {
-        Collider* c = pending_.back();
-        pending_.pop_back();
+    // In the order they were enabled; a build touches no other collider's place here.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Collider* c = pending_[i];
         c->body_->pendingIndex = kNone;
         Rebuild(*c);
     }
+    pending_.clear();
 }
 
 void PhysicsWorld::Remove(Collider& c) {
@@ -165,7 +167,10 @@ void PhysicsWorld::Remove(Collider& c) {
         pending_.pop_back();
         b.pendingIndex = kNone;
     }
-    if (b.inWorld) bullet_->world.removeCollisionObject(b.object.get());
+    if (b.inWorld) {
+        bullet_->world.removeCollisionObject(b.object.get());
+        if (b.rigid()) --moving_;
+    }
     b.inWorld = false;
     if (b.dynamicIndex != kNone) {
         Collider* last = dynamic_.back();
@@ -207,7 +212,10 @@ void PhysicsWorld::Rebuild(Collider& c, const Rigidbody* leaving) {
         keepAngular = FromBt(rb->getAngularVelocity());
         keep = true;
     }
-    if (b.inWorld) world.removeCollisionObject(b.object.get());
+    if (b.inWorld) {
+        world.removeCollisionObject(b.object.get());
+        if (b.rigid()) --moving_;
+    }
     b.inWorld = false;
     if (b.dynamicIndex != kNone) {
         Collider* last = dynamic_.back();
@@ -288,9 +296,12 @@ void PhysicsWorld::Rebuild(Collider& c, const Rigidbody* leaving) {
     b.object->setUserPointer(&c);
     if (auto* rb = b.rigid()) {
         world.addRigidBody(rb, GroupOf(b.layer), MaskOf(b.layer));
+        ++moving_;
         if (b.kind == BodyKind::Dynamic && !b.rigidbody->useGravity) rb->setGravity(btVector3(0, 0, 0));
     } else {
         world.addCollisionObject(b.object.get(), GroupOf(b.layer), MaskOf(b.layer));
+        // Asleep for Bullet: its box is refreshed by Sync when it moves, never by the step.
+        b.object->setActivationState(ISLAND_SLEEPING);
     }
     b.inWorld = true;
 }
@@ -358,7 +369,9 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::Step(float seconds) {
     Sync();
-    if (dynamic_.empty() && live_.empty()) return;
+    // Static colliders alone have nothing to simulate: queries read the
+    // broadphase, which Sync keeps up to date.
+    if (moving_ == 0) return;
     // One fixed step of the simulation, no substeps of Bullet's own.
     bullet_->world.stepSimulation(seconds, 0, seconds);
     WriteBack();

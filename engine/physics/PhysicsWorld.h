@@ -56,6 +56,7 @@ private:
     std::vector<Collider*> dynamic_; // those moved by a dynamic rigid body
     std::vector<Collider*> pending_; // enabled, not built yet
     std::uint64_t settingsVersion_ = 0;
+    int moving_ = 0; // dynamic and kinematic bodies in the world
 };
 
 } // namespace th
