@@ -306,6 +306,19 @@ void PhysicsWorld::Rebuild(Collider& c, const Rigidbody* leaving) {
     b.inWorld = true;
 }
 
+void PhysicsWorld::Reinsert(ColliderBody& b) {
+    // Taken out and put back with its new filter, so that the broadphase
+    // drops the pairs the filter now forbids and finds the ones it allows.
+    btDiscreteDynamicsWorld& world = bullet_->world;
+    world.removeCollisionObject(b.object.get());
+    if (btRigidBody* rb = b.rigid()) {
+        world.addRigidBody(rb, GroupOf(b.layer), MaskOf(b.layer));
+    } else {
+        world.addCollisionObject(b.object.get(), GroupOf(b.layer), MaskOf(b.layer));
+        b.object->setActivationState(ISLAND_SLEEPING);
+    }
+}
+
 void PhysicsWorld::Sync() {
     FlushPending();
     PhysicsSettings& settings = Settings();
@@ -315,9 +328,7 @@ void PhysicsWorld::Sync() {
         for (Collider* c : live_) {
             ColliderBody& b = *c->body_;
             if (!b.inWorld) continue;
-            btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
-            proxy->m_collisionFilterMask = MaskOf(b.layer);
-            bullet_->world.getPairCache()->cleanProxyFromPairs(proxy, &bullet_->dispatcher);
+            Reinsert(b);
         }
     }
     // Walked by index: a rebuild never changes the list, only the bodies.
@@ -352,10 +363,7 @@ void PhysicsWorld::Sync() {
         const int layer = c.object().layer();
         if (layer != b.layer) {
             b.layer = layer;
-            btBroadphaseProxy* proxy = b.object->getBroadphaseHandle();
-            proxy->m_collisionFilterGroup = GroupOf(layer);
-            proxy->m_collisionFilterMask = MaskOf(layer);
-            bullet_->world.getPairCache()->cleanProxyFromPairs(proxy, &bullet_->dispatcher);
+            Reinsert(b);
         }
         if (version != b.version) {
             b.version = version;

@@ -10,6 +10,7 @@ namespace th {
 class Collider;
 class Rigidbody;
 struct BulletWorld;
+struct ColliderBody;
 
 // The physics world of one scene, stepped after each fixed step's
 // FixedUpdates: the transforms of colliders whose objects moved (their
@@ -50,6 +51,7 @@ private:
     // way out that no longer counts.
     void Rebuild(Collider& c, const Rigidbody* leaving = nullptr);
     void WriteBack();
+    void Reinsert(ColliderBody& b); // the layer or the collision matrix changed
 
     std::unique_ptr<BulletWorld> bullet_;
     std::vector<Collider*> live_;    // enabled colliders, any order

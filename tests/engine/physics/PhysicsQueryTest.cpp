@@ -236,6 +236,11 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndTheCollisionMatrixDecides
     EXPECT_NEAR(a->transform().position().y, 1.0f, 0.06f); // rests on its floor
     EXPECT_LT(b->transform().position().y, -1.0f);         // fell through
 
+    // Moved to a layer the floor ignores, the resting body falls through it.
+    a->object().SetLayer(3);
+    Steps(30);
+    EXPECT_LT(a->transform().position().y, 0.0f);
+
     a->GetComponent<Rigidbody>()->SetKinematic(true);
     a->transform().SetPosition({0, 5, 0});
     Steps(10);
