@@ -229,12 +229,15 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndTheCollisionMatrixDecides
     SphereCollider* b = Sphere("b", {10, 2, 0}, 0.5f, 3);
     a->object().AddComponent<Rigidbody>();
     b->object().AddComponent<Rigidbody>();
+    Steps(60);
+    EXPECT_NEAR(a->transform().position().y, 1.0f, 0.06f); // both rest on their floors
+    EXPECT_NEAR(b->transform().position().y, 1.0f, 0.06f);
     Physics::IgnoreLayerCollision(1, 3);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(3, 1));
     EXPECT_FALSE(Physics::GetLayerCollisionMask(1).Contains(3));
-    Steps(60);
-    EXPECT_NEAR(a->transform().position().y, 1.0f, 0.06f); // rests on its floor
-    EXPECT_LT(b->transform().position().y, -1.0f);         // fell through
+    Steps(30);
+    EXPECT_NEAR(a->transform().position().y, 1.0f, 0.06f);
+    EXPECT_LT(b->transform().position().y, 0.0f); // falls through its floor now
 
     // Moved to a layer the floor ignores, the resting body falls through it.
     a->object().SetLayer(3);
