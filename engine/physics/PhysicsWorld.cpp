@@ -112,6 +112,11 @@ PhysicsSettings& Settings() {
 
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<BulletWorld>()) {
     bullet_->world.setGravity(ToBt(Settings().gravity));
+    // The broadphase's tree walks keep their stacks between steps and double
+    // them on a deeper walk; room for deep trees up front keeps play from
+    // growing them.
+    for (btDbvt& set : bullet_->broadphase.m_sets)
+        set.m_stkStack.reserve(4096);
     // Only awake (moving) bodies get their boxes refreshed by the step.
     bullet_->world.setForceUpdateAllAabbs(false);
     settingsVersion_ = Settings().version;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/HeightFieldIsland.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "tests/engine/physics/PhysicsFixture.h"
@@ -278,6 +279,26 @@ TEST_F(PhysicsTest, MeshColliderTakesTheRenderersMeshAndRaysLandOnIt) {
     Steps(1);
     ASSERT_TRUE(Physics::Raycast({3, 10, -4}, {0, -1, 0}, hit, 100, LayerMask::Of(4)));
     EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, TheIslandsGroundCarriesABody) {
+    SceneObject* island = At("island", {0, 0, 0});
+    island->AddComponent<MeshRenderer>();
+    auto* ground = island->AddComponent<HeightFieldIsland>();
+    ground->landHeight = 2.0f;
+    ground->Rebuild();
+    island->AddComponent<MeshCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({1, 20, 1}, {0, -1, 0}, hit, 100));
+    EXPECT_NEAR(hit.point.y, ground->HeightAt({1, 1}), 0.02f);
+    EXPECT_NEAR(hit.point.y, 2.0f, 0.02f);
+
+    CapsuleCollider* hero = Capsule("hero", {0, 2.1f, 0}, 0.3f, 1.5f);
+    hero->center = {0, 0.75f, 0};
+    auto* body = hero->object().AddComponent<Rigidbody>();
+    body->freezeRotationX = body->freezeRotationY = body->freezeRotationZ = true;
+    Steps(100);
+    EXPECT_NEAR(hero->transform().position().y, 2.0f, 0.06f);
 }
 
 TEST(PlaneTest, RaycastMeetsThePlaneOnlyInFrontOfTheRay) {

@@ -11,7 +11,7 @@
 namespace th::test {
 namespace {
 
-TEST_F(PhysicsTest, SteadyStepWithUnmovedCollidersAndAReusedOverlapAllocateNothing) {
+TEST_F(PhysicsTest, SteadyStepsAndAReusedOverlapAllocateNothing) {
     for (int i = 0; i < 40; ++i) {
         const glm::vec3 p{static_cast<float>(i % 8) * 2, 0, static_cast<float>(i / 8) * 2};
         if (i % 3 == 0)
@@ -21,16 +21,24 @@ TEST_F(PhysicsTest, SteadyStepWithUnmovedCollidersAndAReusedOverlapAllocateNothi
         else
             Capsule("c" + std::to_string(i), p, 0.4f, 1.6f);
     }
+    // A body walking on a floor, as the character will.
+    Box("floor", {50, -1, 0}, {20, 1, 20});
+    CapsuleCollider* hero = Capsule("hero", {50, -0.5f, 0}, 0.3f, 1.5f);
+    hero->center = {0, 0.75f, 0};
+    auto* body = hero->object().AddComponent<Rigidbody>();
+    body->freezeRotationX = body->freezeRotationY = body->freezeRotationZ = true;
     std::vector<Collider*> hits;
     hits.reserve(64);
-    Steps(3);
+    Steps(50);
     Physics::OverlapSphere({3, 0, 3}, 2.5f, hits);
     ASSERT_GE(hits.size(), 4u);
     std::size_t steps = 0, overlap = 0;
     {
         AllocationCounter counter;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20; ++i) {
+            body->SetVelocity({i % 10 < 5 ? 1.0f : -1.0f, body->velocity().y, 0});
             world->FixedStep();
+        }
         steps = counter.count();
     }
     {
@@ -40,6 +48,7 @@ TEST_F(PhysicsTest, SteadyStepWithUnmovedCollidersAndAReusedOverlapAllocateNothi
         overlap = counter.count();
     }
     EXPECT_EQ(steps, 0u);
+    EXPECT_NEAR(hero->transform().position().y, -0.5f, 0.06f); // it stood on the floor throughout
     EXPECT_EQ(overlap, 0u);
 }
 
