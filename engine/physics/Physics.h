@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Geometry.h"
+#include "engine/data/Reflect.h"
 
 namespace th {
 
@@ -25,6 +26,33 @@ struct LayerMask {
     }
     friend constexpr LayerMask operator|(LayerMask a, LayerMask b) { return {a.value | b.value}; }
     friend constexpr bool operator==(LayerMask a, LayerMask b) = default;
+};
+
+// In scene and template files a mask is its bits as one unsigned integer
+// (256 is layer 8) or the list of its layers ([8, 9]).
+template <> struct FieldCodec<LayerMask> {
+    static Json Write(const LayerMask& v, WriteContext&) { return v.value; }
+    static void Read(const Json& j, LayerMask& v, ReadContext& ctx) {
+        std::uint32_t bits = 0;
+        if (FieldCodec<std::uint32_t>::Get(j, bits)) {
+            v.value = bits;
+            return;
+        }
+        if (j.is_array()) {
+            for (const Json& e : j) {
+                int layer = -1;
+                if (!FieldCodec<int>::Get(e, layer) || layer < 0 || layer > 31) {
+                    ctx.Error("a layer from 0 to 31", e);
+                    return;
+                }
+                bits |= 1u << layer;
+            }
+            v.value = bits;
+            return;
+        }
+        ctx.Error("a layer mask (bits as an unsigned integer, or a list of layers)", j);
+    }
+    static void Copy(const LayerMask& s, LayerMask& d, CopyContext&) { d = s; }
 };
 
 // Whether one query sees trigger colliders.

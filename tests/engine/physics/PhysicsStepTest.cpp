@@ -11,6 +11,14 @@
 namespace th::test {
 namespace {
 
+// A game component's mask field, as the harvester and the spawner have.
+class PhMaskHolder : public Component {
+public:
+    LayerMask mask = LayerMask::Of(2);
+    static void Reflect(Fields<PhMaskHolder>& f) { f.Field("mask", &PhMaskHolder::mask); }
+};
+TH_REGISTER_TYPE(PhMaskHolder, void)
+
 TEST_F(PhysicsTest, SteadyStepsAndAReusedOverlapAllocateNothing) {
     for (int i = 0; i < 40; ++i) {
         const glm::vec3 p{static_cast<float>(i % 8) * 2, 0, static_cast<float>(i / 8) * 2};
@@ -81,6 +89,39 @@ TEST_F(PhysicsTest, CollidersAndBodiesLoadFromSceneFiles) {
     EXPECT_EQ(Physics::OverlapSphere({0, 0, 4.5f}, 0.1f, hits, LayerMask::Of(3)), 1);
     Steps(100);
     EXPECT_NEAR(scene.Find("Hero")->transform().position().y, 0.5f, 0.06f);
+}
+
+TEST_F(PhysicsTest, LayerMasksReadFromBitsOrLayerListsAndBadOnesAreNamed) {
+    struct Case {
+        const char* value;
+        std::uint32_t bits;
+        const char* error; // nullptr: loads cleanly
+    } cases[] = {
+        {"256", 256u, nullptr},
+        {"[8, 9]", (1u << 8) | (1u << 9), nullptr},
+        {"[]", 0u, nullptr},
+        {"4294967295", 0xFFFFFFFFu, nullptr},
+        {"[8, 32]", 1u << 2, "expected a layer from 0 to 31"},
+        {"-1", 1u << 2, "expected a layer mask (bits as an unsigned integer, or a list of layers)"},
+        {"\"Harvest\"", 1u << 2, "expected a layer mask"},
+    };
+    for (const Case& c : cases) {
+        Scene other;
+        LogCapture log;
+        const std::string text =
+            std::string(R"({"objects": [{"name": "H", "components": [{"type": "PhMaskHolder", "mask": )") + c.value +
+            "}]}]}";
+        LoadSceneText(other, text, "mask scene");
+        auto* h = other.Find("H")->GetComponent<PhMaskHolder>();
+        ASSERT_NE(h, nullptr) << c.value;
+        EXPECT_EQ(h->mask.value, c.bits) << c.value;
+        if (c.error) {
+            EXPECT_TRUE(log.Contains(c.error, LogLevel::Error)) << c.value;
+            EXPECT_TRUE(log.Contains("mask", LogLevel::Error)) << c.value; // the field is named
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Error), 0u) << c.value;
+        }
+    }
 }
 
 } // namespace
