@@ -37,13 +37,15 @@ TEST_F(EventTest, FiresOncePerCrossing) {
     Animator* a = Rig(R"({"time": 0, "operation": "A"}, {"time": 0.35, "operation": "B"},
                         {"time": 1, "operation": "C"})",
                       false);
-    a->Step(0.1f);
+    a->Step(0.125f); // [0, 0.125)
     EXPECT_EQ(AnimProbe::Calls(), (Calls{"A"}));
-    for (int i = 0; i < 3; ++i)
-        a->Step(0.1f);
+    a->Step(0.125f);
+    a->Step(0.125f); // [0.25, 0.375)
     EXPECT_EQ(AnimProbe::Calls(), (Calls{"A", "B"}));
-    for (int i = 0; i < 6; ++i)
-        a->Step(0.1f);
+    for (int i = 0; i < 4; ++i)
+        a->Step(0.125f);
+    EXPECT_EQ(AnimProbe::Calls(), (Calls{"A", "B"}));
+    a->Step(0.125f); // reaches the end exactly
     EXPECT_EQ(AnimProbe::Calls(), (Calls{"A", "B", "C"}));
     a->Step(0.5f); // held at its end: nothing more
     EXPECT_EQ(AnimProbe::Calls(), (Calls{"A", "B", "C"}));
@@ -54,16 +56,18 @@ TEST_F(EventTest, FiresOncePerCrossing) {
 // In a looping clip an event fires once per loop, also when one step covers
 // several loops, in time order.
 TEST_F(EventTest, FiresOncePerLoopAndInOrderOnABigStep) {
-    Animator* a = Rig(R"({"time": 0.6, "operation": "B"}, {"time": 0.2, "operation": "A"})", true);
-    for (int i = 0; i < 30; ++i) // 3 s in steps of 0.1 (0 .. 3 seen)
-        a->Step(0.1f);
-    EXPECT_EQ(AnimProbe::Calls(), (Calls{"A", "B", "A", "B", "A", "B"}));
+    Animator* a = Rig(R"({"time": 0.6, "operation": "B"}, {"time": 0.2, "operation": "A"},
+                        {"time": 0, "operation": "C"})",
+                      true);
+    for (int i = 0; i < 12; ++i) // 3 s in steps of 0.25: [0, 3) seen
+        a->Step(0.25f);
+    EXPECT_EQ(AnimProbe::Calls(), (Calls{"C", "A", "B", "C", "A", "B", "C", "A", "B"}));
     AnimProbe::Calls().clear();
-    a->Step(0.5f); // from 3.0 to 3.5: A only
-    EXPECT_EQ(AnimProbe::Calls(), (Calls{"A"}));
+    a->Step(0.5f); // [3, 3.5)
+    EXPECT_EQ(AnimProbe::Calls(), (Calls{"C", "A"}));
     AnimProbe::Calls().clear();
-    a->Step(1.9f); // from 3.5 to 5.4: B A B A
-    EXPECT_EQ(AnimProbe::Calls(), (Calls{"B", "A", "B", "A"}));
+    a->Step(1.9f); // [3.5, 5.4)
+    EXPECT_EQ(AnimProbe::Calls(), (Calls{"B", "C", "A", "B", "C", "A"}));
 
     Animator* once = Rig(R"({"time": 0.5, "operation": "B"}, {"time": 0.25, "operation": "A"},
                            {"time": 0.75, "operation": "C"})",
