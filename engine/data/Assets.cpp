@@ -178,6 +178,10 @@ public:
         return kind.accepts(o) ? o : nullptr;
     }
 
+    // Objects of this file (then the scene's, for a scene file) only: a
+    // listener bound to a template's own tree would change the template.
+    SceneObject* ResolveObjectPath(const std::string& text) override { return FindObject(text); }
+
 private:
     SceneObject* FindObject(std::string_view path) const {
         const std::size_t slash = path.find('/');

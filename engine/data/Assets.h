@@ -56,6 +56,26 @@
 // the field path ("Spawner/ResourceSpawner/_treePrefab") and what was
 // expected, and leaves the field null.
 //
+// Events (fields of Event<...>): the listeners bound in the file, a list of
+// entries, each naming an object, a component type on it and one of that
+// type's registered operations (Fields::Operation):
+//     "onHit": [ {"target": "Tree/Visual", "type": "Animator", "operation": "Play"} ]
+//   - The target is an object path as for references (a scene file's own
+//     objects, then the scene; in a template, from the root's name); asset
+//     and template paths are not targets. The first component of the type
+//     (or a subclass) on it is taken; the operation is the type's or a base's.
+//   - Operations take no arguments: an event with arguments calls them
+//     without (the arguments are for the listeners code adds).
+//   - On invoke the bound listeners run first, in file order, then the ones
+//     code added. A destroyed target is skipped.
+//   - An entry that does not resolve (no such object, type, component on the
+//     object, or operation) is an error at its index
+//     ("Tree/RESGenerator/onHit[1]: expected ..., got <the entry>") and is
+//     left out; the other entries bind. A copy's entries whose target lies in
+//     the copied tree call into the copy; others stay shared.
+//   - Dumps write the entries back, the targets by their current paths
+//     (null once destroyed).
+//
 // Text assets: LoadText("I18n/en") reads "I18n/en.json", else "I18n/en.txt",
 // else the file "I18n/en" itself.
 //

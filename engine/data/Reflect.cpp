@@ -21,6 +21,10 @@ Object* ReadContext::ResolveReference(const std::string&, const RefKind&) {
     return nullptr;
 }
 
+SceneObject* ReadContext::ResolveObjectPath(const std::string&) {
+    return nullptr;
+}
+
 void ReadContext::PushIndex(std::size_t i) {
     // Built piecewise: GCC 12 at -O3 warns (wrongly) on "[" + to_string(i) + "]".
     std::string s(1, '[');

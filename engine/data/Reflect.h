@@ -20,6 +20,9 @@
 //   records             objects (any type with a static Reflect)
 //   Ref<T>              null, or a text naming an object path or an asset
 //                       path (see Assets.h for how each is resolved)
+//   Event<...>          the listeners bound in the file: an array of
+//                       {"target": <object path>, "type": <component type>,
+//                        "operation": <operation name>} (see Assets.h)
 // A value of the wrong form is an error naming the file, the field path and
 // what was expected; the field keeps its previous value. So is a number out
 // of the field's range (1e300 for a float, 300 for a uint8_t enumeration),
@@ -43,6 +46,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/core/Event.h"
 #include "engine/data/Asset.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -74,6 +78,9 @@ public:
     // Resolves a reference text (an object path or an asset path); nullptr
     // when it names nothing of the right kind. The base knows no objects.
     virtual Object* ResolveReference(const std::string& text, const RefKind& kind);
+    // Resolves an object path of the file (no assets, no templates), as the
+    // targets of bound listeners are named; nullptr when there is none.
+    virtual SceneObject* ResolveObjectPath(const std::string& text);
     // Logs "<file>: <field path>: expected <what>, got <json>" as an error.
     void Error(std::string_view expected, const Json& got);
     // The same with `got` shown as it stands ("no such file", a parse error).
@@ -504,6 +511,28 @@ template <class T> struct FieldCodec<Ref<T>> {
             d = Ref<T>(static_cast<T*>(o));
         else
             d = Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
+    }
+};
+
+namespace detail {
+// Bound listeners: read from the file's entries (each resolved now; one that
+// does not resolve is reported and left out), written back as entries (a
+// destroyed target shows as null), and copied with the targets remapped.
+bool ReadBindings(const Json& j, std::vector<EventBinding>& out, ReadContext& ctx);
+Json WriteBindings(const std::vector<EventBinding>& bindings, WriteContext& ctx);
+std::vector<EventBinding> CopyBindings(const std::vector<EventBinding>& bindings, CopyContext& ctx);
+} // namespace detail
+
+// Events: their bound listeners (the listeners code adds are not data).
+template <class... Args> struct FieldCodec<Event<Args...>> {
+    static Json Write(const Event<Args...>& e, WriteContext& ctx) { return detail::WriteBindings(e.bindings(), ctx); }
+    static void Read(const Json& j, Event<Args...>& e, ReadContext& ctx) {
+        std::vector<EventBinding> b;
+        if (detail::ReadBindings(j, b, ctx)) e.SetBindings(std::move(b));
+    }
+    static void Copy(const Event<Args...>& s, Event<Args...>& d, CopyContext& ctx) {
+        if (s.bindings().empty() && d.bindings().empty()) return;
+        d.SetBindings(detail::CopyBindings(s.bindings(), ctx));
     }
 };
 
