@@ -23,6 +23,7 @@ void Game::Reflect(Fields<Game>& f) {
         .Field("menuLose", &Game::menuLose)
         .Field("menuWin", &Game::menuWin)
         .Field("curvedWorldController", &Game::curvedWorldController)
+        .Field("onStateChange", &Game::_onStateChange)
         .Operation("Win", &Game::Win)
         .Operation("Lose", &Game::Lose)
         .Operation("HideAllMenus", &Game::HideAllMenus);
