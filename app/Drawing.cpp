@@ -1,5 +1,6 @@
 #include "app/Drawing.h"
 
+#include "app/FirstFrameReport.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScreenshotProvider.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +16,7 @@ void AttachRenderer(Application& app, Window& window) {
             renderer->SetPresent(false);
             renderer->SetDrawOnDemand(true);
         }
+        if (FirstFrameReportWanted()) renderer->SetFrameFinishedHook(ReportFirstFrameDrawn);
     });
 }
 

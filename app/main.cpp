@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <string>
 
+#include "app/FirstFrameReport.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/Windowed.h"
 
 int main(int argc, char** argv) {
+    th::MarkProcessStart();
     th::RunOptions options;
     std::string error;
     if (!th::ParseOptions(argc, argv, options, error)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,10 @@ public:
     // nobody looks at cost nothing.
     void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
     bool drawOnDemand() const { return drawOnDemand_; }
+    // Called at the end of every drawn frame once the driver has finished
+    // its work on it: the renderer waits for that with glFinish, so this is
+    // for measuring (the game's first-frame report), not for play.
+    void SetFrameFinishedHook(std::function<void()> hook) { frameFinished_ = std::move(hook); }
     // The camera's depth texture of the last frame (GL name), 0 without the flag.
     unsigned depthTexture() const;
 
@@ -116,6 +121,7 @@ private:
     bool ok_ = false;
     bool present_ = true;
     bool drawOnDemand_ = false;
+    std::function<void()> frameFinished_;
 };
 
 } // namespace th
