@@ -4,6 +4,7 @@
 #include "app/FirstFrameReport.h"
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/StartupHeap.h"
 #include "app/Windowed.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,8 @@ int main(int argc, char** argv) {
         std::fputs(th::UsageText(), stdout);
         return th::kExitOk;
     }
-    return options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
+    th::PrepareStartupHeap(th::StartupHeapFor(options.width, options.height));
+    const int status = options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
+    th::EndStartupHeap();
+    return status;
 }

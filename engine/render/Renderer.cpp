@@ -253,9 +253,9 @@ void Renderer::DrawFrame() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
-    if (frameFinished_) {
-        glFinish();
-        frameFinished_();
+    if (frameDrawn_) {
+        if (finishBeforeHook_) glFinish();
+        frameDrawn_();
     }
 }
 
