@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "app/FirstFrameReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
@@ -104,6 +105,7 @@ bool Application::Launch(std::string& error) {
 
 void Application::Frame(float realDelta) {
     if (scene_ && !scene_->isQuitting()) scene_->Frame(realDelta);
+    ReportFirstFrameStepped();
 }
 
 void Application::Pause(bool paused) {

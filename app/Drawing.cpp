@@ -1,5 +1,7 @@
 #include "app/Drawing.h"
 
+#include "app/FirstFrameReport.h"
+#include "app/StartupHeap.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScreenshotProvider.h"
 #include "engine/render/Renderer.h"
@@ -15,6 +17,12 @@ void AttachRenderer(Application& app, Window& window) {
             renderer->SetPresent(false);
             renderer->SetDrawOnDemand(true);
         }
+        renderer->SetFrameDrawnHook(
+            [] {
+                EndStartupHeap();
+                ReportFirstFrameDrawn();
+            },
+            FirstFrameReportWanted());
     });
 }
 

@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <string>
 
+#include "app/FirstFrameReport.h"
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/StartupHeap.h"
 #include "app/Windowed.h"
 
 int main(int argc, char** argv) {
+    th::MarkProcessStart();
     th::RunOptions options;
     std::string error;
     if (!th::ParseOptions(argc, argv, options, error)) {
@@ -16,5 +19,8 @@ int main(int argc, char** argv) {
         std::fputs(th::UsageText(), stdout);
         return th::kExitOk;
     }
-    return options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
+    th::PrepareStartupHeap(th::StartupHeapFor(options.width, options.height));
+    const int status = options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
+    th::EndStartupHeap();
+    return status;
 }

@@ -191,7 +191,7 @@ std::unique_ptr<Mesh> Mesh::Box(glm::vec3 size) {
     return m;
 }
 
-std::unique_ptr<Mesh> Mesh::Plane(glm::vec2 size, int segmentsX, int segmentsZ) {
+std::unique_ptr<Mesh> Mesh::Plane(glm::vec2 size, int segmentsX, int segmentsZ, float holeRadius) {
     auto m = std::make_unique<Mesh>();
     m->SetName("Plane");
     const int sx = std::max(1, segmentsX), sz = std::max(1, segmentsZ);
@@ -208,6 +208,11 @@ std::unique_ptr<Mesh> Mesh::Plane(glm::vec2 size, int segmentsX, int segmentsZ) 
         for (int i = 0; i < sx; ++i) {
             const std::uint32_t p0 = j * row + i, p1 = (j + 1) * row + i, p2 = (j + 1) * row + i + 1,
                                 p3 = j * row + i + 1;
+            const auto inHole = [&](std::uint32_t k) {
+                const glm::vec3& p = m->positions[k];
+                return p.x * p.x + p.z * p.z <= holeRadius * holeRadius;
+            };
+            if (holeRadius > 0 && inHole(p0) && inHole(p1) && inHole(p2) && inHole(p3)) continue;
             for (std::uint32_t k : {p0, p1, p2, p0, p2, p3})
                 m->indices.push_back(k);
         }

@@ -47,7 +47,9 @@ public:
     // Procedural low-poly shapes, centred at the origin (planes and grids lie
     // in XZ facing +Y; cylinders and cones stand on Y from -height/2).
     static std::unique_ptr<Mesh> Box(glm::vec3 size = glm::vec3(1.0f));
-    static std::unique_ptr<Mesh> Plane(glm::vec2 size = glm::vec2(10.0f), int segmentsX = 1, int segmentsZ = 1);
+    // Cells wholly within `holeRadius` of the centre are left out (0: none).
+    static std::unique_ptr<Mesh> Plane(glm::vec2 size = glm::vec2(10.0f), int segmentsX = 1, int segmentsZ = 1,
+                                       float holeRadius = 0.0f);
     static std::unique_ptr<Mesh>
     Quad(glm::vec2 size = glm::vec2(1.0f)); // in XY, facing -Z (towards a camera looking +Z)
     static std::unique_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int sides = 12, bool flat = true);

@@ -23,6 +23,7 @@ void ProceduralMesh::Reflect(Fields<ProceduralMesh>& f) {
         .Field("size", &ProceduralMesh::size)
         .Field("segments", &ProceduralMesh::segments)
         .Field("subdivisions", &ProceduralMesh::subdivisions)
+        .Field("holeRadius", &ProceduralMesh::holeRadius)
         .Field("flatShaded", &ProceduralMesh::flatShaded)
         .Field("color", &ProceduralMesh::color)
         .Field("shared", &ProceduralMesh::shared)
@@ -55,8 +56,8 @@ void ProceduralMesh::Rebuild() {
     std::string key;
     if (shared) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "%d %a %a %a %d %d %d %s", static_cast<int>(shape), size.x, size.y, size.z, segs,
-                      subdiv, flatShaded ? 1 : 0, color.ToHtml().c_str());
+        std::snprintf(buf, sizeof buf, "%d %a %a %a %d %d %d %s %a", static_cast<int>(shape), size.x, size.y, size.z,
+                      segs, subdiv, flatShaded ? 1 : 0, color.ToHtml().c_str(), holeRadius);
         key = buf;
         if (auto it = SharedMeshes().find(key); it != SharedMeshes().end()) {
             renderer_->mesh = it->second.get();
@@ -69,7 +70,7 @@ void ProceduralMesh::Rebuild() {
         m = Mesh::Box(size);
         break;
     case Shape::Plane:
-        m = Mesh::Plane({size.x, size.z}, segs, segs);
+        m = Mesh::Plane({size.x, size.z}, segs, segs, holeRadius);
         break;
     case Shape::Quad:
         m = Mesh::Quad({size.x, size.y});

@@ -27,6 +27,9 @@ public:
     static constexpr int kMaxSubdivisions = 5;
     int segments = 8;     // sides of cylinders and cones, grid cells of planes, sphere segments (1 to 256)
     int subdivisions = 1; // icosphere (0 to 5)
+    // Plane: cells wholly within this distance of the centre are left out,
+    // e.g. the sea under an island, where the ground hides it (0: none).
+    float holeRadius = 0.0f;
     bool flatShaded = true;
     Color color = Color::White(); // the vertex colour
     // Objects with the same settings draw one shared mesh, so their renderers

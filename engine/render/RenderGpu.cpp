@@ -232,6 +232,7 @@ GLuint Gpu::Texture(Renderer::Impl& m, const th::Texture* t, RenderStats& stats)
     }
     glBindTexture(GL_TEXTURE_2D, t->glName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    t->AwaitWriters();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->pixels32().data());
     SetSampling(t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR,

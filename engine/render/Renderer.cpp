@@ -253,6 +253,10 @@ void Renderer::DrawFrame() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
+    if (frameDrawn_) {
+        if (finishBeforeHook_) glFinish();
+        frameDrawn_();
+    }
 }
 
 void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& proj, glm::vec3 camPos, glm::vec3 camFwd,

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,14 @@ public:
     // nobody looks at cost nothing.
     void SetDrawOnDemand(bool onDemand) { drawOnDemand_ = onDemand; }
     bool drawOnDemand() const { return drawOnDemand_; }
+    // Called at the end of every drawn frame; with `afterDriverFinished`
+    // once the driver has finished its work on it too (the renderer waits
+    // with glFinish, so that is for measuring: the game's first-frame
+    // report).
+    void SetFrameDrawnHook(std::function<void()> hook, bool afterDriverFinished) {
+        frameDrawn_ = std::move(hook);
+        finishBeforeHook_ = afterDriverFinished;
+    }
     // The camera's depth texture of the last frame (GL name), 0 without the flag.
     unsigned depthTexture() const;
 
@@ -116,6 +125,8 @@ private:
     bool ok_ = false;
     bool present_ = true;
     bool drawOnDemand_ = false;
+    std::function<void()> frameDrawn_;
+    bool finishBeforeHook_ = false;
 };
 
 } // namespace th

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ public:
     void SetReadable(bool r) { readable_ = r; }
 
     void Apply() { ++revision_; }
+    // For pixels still being written on other threads (a font bakes its
+    // glyphs on workers): whoever reads them (the renderer's upload, a test)
+    // calls AwaitWriters first, which returns once they are written.
+    void SetWriters(std::function<void()> await) { awaitWriters_ = std::move(await); }
+    void AwaitWriters() const {
+        if (awaitWriters_) awaitWriters_();
+    }
     std::uint64_t revision() const { return revision_; }
     Filter filter = Filter::Bilinear;
     Wrap wrap = Wrap::Clamp;
@@ -65,6 +73,7 @@ private:
     std::vector<Color32> pixels_;
     bool readable_ = true;
     std::uint64_t revision_ = 1;
+    std::function<void()> awaitWriters_;
 };
 
 // A rectangle of a texture, in pixels, with a pivot and nine-slice borders.

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
@@ -507,7 +512,66 @@ void GrowOutline(std::vector<unsigned char>& cov, int w, int h, int radius) {
         cov[i] = static_cast<unsigned char>(std::lround(best[i]));
 }
 
+// The workers that bake glyphs, shared by every font; they live as long as
+// the process, waiting when there is nothing to bake.
+class BakePool {
+public:
+    static BakePool& Get() {
+        static BakePool* pool = new BakePool();
+        return *pool;
+    }
+    void Push(std::function<void()> job) {
+        {
+            const std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    BakePool() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned workers = std::clamp(cores / 4, 1u, 4u);
+        for (unsigned i = 0; i < workers; ++i)
+            std::thread([this] { Run(); }).detach();
+    }
+    [[noreturn]] void Run() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
+
 } // namespace
+
+// A font's glyphs still being baked.
+struct Font::Baking {
+    std::mutex mutex;
+    std::condition_variable done;
+    int pending = 0;
+    void Add() {
+        const std::lock_guard lock(mutex);
+        ++pending;
+    }
+    void Finish() {
+        const std::lock_guard lock(mutex);
+        if (--pending == 0) done.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return pending == 0; });
+    }
+};
 
 struct Font::Impl {
     std::vector<unsigned char> data;
@@ -530,8 +594,15 @@ struct Font::Page {
     }
 };
 
-Font::Font() = default;
-Font::~Font() = default;
+Font::Font() : baking_(std::make_shared<Baking>()) {}
+
+Font::~Font() {
+    FinishBaking();
+}
+
+void Font::FinishBaking() {
+    baking_->Wait();
+}
 
 Font* Font::Default() {
     // Never freed: it outlives every scene and the handle table's users.
@@ -603,6 +674,7 @@ bool Font::LoadFile(const std::string& path) {
 }
 
 bool Font::LoadFromMemory(std::vector<unsigned char> bytes, const std::string& what) {
+    FinishBaking();
     impl_.reset();
     pages_.clear();
     glyphs_.clear();
@@ -663,7 +735,10 @@ const Texture* Font::page(int index) const {
 bool Font::Pack(int w, int h, int& page, int& x, int& y) {
     if (w + 1 > kPageSize || h + 1 > kPageSize) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (pages_.empty() || attempt == 1) pages_.push_back(std::make_unique<Page>());
+        if (pages_.empty() || attempt == 1) {
+            pages_.push_back(std::make_unique<Page>());
+            pages_.back()->texture.SetWriters([baking = baking_] { baking->Wait(); });
+        }
         Page& p = *pages_.back();
         stbrp_rect r{};
         r.w = w + 1;
@@ -699,24 +774,28 @@ const Font::Glyph& Font::GetGlyph(std::uint32_t cp, int bakeSize, int outline) {
         Log::Warning("Font " + name() + ": glyph too large for the atlas");
         return g;
     }
-    std::vector<unsigned char> cov(static_cast<std::size_t>(w) * h, 0);
-    stbtt_MakeCodepointBitmap(&impl_->info, cov.data() + pad * w + pad, gw, gh, w, scale, scale, static_cast<int>(cp));
-    if (outline > 0) GrowOutline(cov, w, h, outline);
     int page = 0, px = 0, py = 0;
     if (!Pack(w, h, page, px, py)) {
         Log::Warning("Font " + name() + ": glyph too large for the atlas");
         return g;
     }
     Texture& tex = pages_[static_cast<std::size_t>(page)]->texture;
-    auto& pixels = tex.pixels32();
-    for (int row = 0; row < h; ++row) {
-        const int ty = py + (h - 1 - row); // texture rows run bottom-up
-        for (int col = 0; col < w; ++col) {
-            pixels[static_cast<std::size_t>(ty) * kPageSize + px + col].a =
-                cov[static_cast<std::size_t>(row) * w + col];
-        }
-    }
     tex.Apply();
+    baking_->Add();
+    BakePool::Get().Push([info = &impl_->info, baking = baking_, pixels = tex.pixels32().data(), cp, scale, pad, gw, gh,
+                          w, h, outline, px, py] {
+        static thread_local std::vector<unsigned char> cov;
+        cov.assign(static_cast<std::size_t>(w) * h, 0);
+        stbtt_MakeCodepointBitmap(info, cov.data() + pad * w + pad, gw, gh, w, scale, scale, static_cast<int>(cp));
+        if (outline > 0) GrowOutline(cov, w, h, outline);
+        for (int row = 0; row < h; ++row) {
+            const int ty = py + (h - 1 - row); // texture rows run bottom-up
+            for (int col = 0; col < w; ++col)
+                pixels[static_cast<std::size_t>(ty) * kPageSize + px + col].a =
+                    cov[static_cast<std::size_t>(row) * w + col];
+        }
+        baking->Finish();
+    });
     g.page = page;
     g.box = {static_cast<float>(x0 - pad), static_cast<float>(-y1 - pad), static_cast<float>(x1 + pad),
              static_cast<float>(-y0 + pad)};

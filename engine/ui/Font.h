@@ -60,7 +60,13 @@ public:
     float Advance(std::uint32_t codepoint, float size);
     float Kerning(std::uint32_t a, std::uint32_t b, float size);
 
+    // A glyph's place in the atlas is chosen at once; its pixels are drawn
+    // (and the outline grown) on a few worker threads while the frame goes
+    // on. The page textures wait for them when they are read
+    // (Texture::AwaitWriters: the renderer's upload does); FinishBaking
+    // waits for all of this font's.
     const Glyph& GetGlyph(std::uint32_t codepoint, int bakeSize, int outline);
+    void FinishBaking();
     const Texture* page(int index) const;
     int pageCount() const { return static_cast<int>(pages_.size()); }
 
@@ -69,11 +75,13 @@ public:
 private:
     struct Impl;
     struct Page;
+    struct Baking;
     bool EnsureLoaded();
     bool LoadFile(const std::string& path);
     bool Pack(int w, int h, int& page, int& x, int& y);
 
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Baking> baking_;
     std::vector<std::unique_ptr<Page>> pages_;
     std::unordered_map<std::uint64_t, Glyph> glyphs_;
     std::string systemFace_; // the default face's file, chosen by the engine

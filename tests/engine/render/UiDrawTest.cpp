@@ -91,6 +91,30 @@ TEST_F(UiDrawTest, AlphaOnlyTextureMasksTheVertexColour) {
     renderer_->UnregisterUiSource(&src);
 }
 
+// A texture whose pixels are still being written elsewhere (a font's glyph
+// workers) is sent only once they are: the upload waits for its writers.
+TEST_F(UiDrawTest, ATextureIsSentOnceItsWritersAreDone) {
+    Texture atlas(1, 1);
+    atlas.filter = Texture::Filter::Point;
+    atlas.pixels32()[0] = {255, 0, 0, 255};
+    int waits = 0;
+    // The "writer" finishes when waited for: green, not the red it started as.
+    atlas.SetWriters([&] {
+        ++waits;
+        atlas.pixels32()[0] = {0, 255, 0, 255};
+    });
+    atlas.Apply();
+    QuadSource src;
+    src.quads.push_back({{0, 0, 100, 100}, {255, 255, 255, 255}, {0, 0, -1, -1}, &atlas});
+    renderer_->RegisterUiSource(&src);
+    const auto t = Draw();
+    EXPECT_TRUE(Near(t->GetPixel(50, 50), Color(0, 1, 0)));
+    EXPECT_EQ(waits, 1);
+    Draw();
+    EXPECT_EQ(waits, 1) << "an unchanged texture is not sent, so nothing waits";
+    renderer_->UnregisterUiSource(&src);
+}
+
 TEST_F(UiDrawTest, AListIndexingPastItsVerticesIsSkippedWithAnError) {
     struct Broken : UiDrawSource {
         void BuildDrawList(UiDrawList& list) override {

@@ -34,6 +34,7 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 // The alpha of a baked glyph, rows as the atlas holds them.
 std::vector<int> GlyphAlpha(Font& font, const Font::Glyph& g, int& w, int& h) {
     const Texture& page = *font.page(g.page);
+    page.AwaitWriters();
     const int x0 = static_cast<int>(std::lround(g.uv.x * 1024)), y0 = static_cast<int>(std::lround(g.uv.y * 1024));
     w = static_cast<int>(std::lround(g.uv.z * 1024)) - x0;
     h = static_cast<int>(std::lround(g.uv.w * 1024)) - y0;
