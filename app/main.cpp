@@ -19,7 +19,11 @@ int main(int argc, char** argv) {
         std::fputs(th::UsageText(), stdout);
         return th::kExitOk;
     }
-    th::PrepareStartupHeap(th::StartupHeapFor(options.width, options.height));
+    // Only a run that may draw gets the render targets' memory touched ahead:
+    // the window always draws, a headless run only when its script asks for a
+    // screenshot, so a headless run without a script never does.
+    if (!options.headless || !options.script.empty())
+        th::PrepareStartupHeap(th::StartupHeapFor(options.width, options.height));
     const int status = options.headless ? th::RunHeadless(options) : th::RunWindowed(options);
     th::EndStartupHeap();
     return status;
