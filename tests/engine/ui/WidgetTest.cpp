@@ -196,6 +196,7 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
 
     SceneObject* plain = scene().CreateObject("Plain", canvasObject);
     Image* cover = Box("Cover", nullptr, {100, 400}, {400, 400});
+    Image* label = Box("Label", nullptr, {-300, 0}, {100, 100});
     struct Case {
         const char* what;
         std::function<void()> set, undo;
@@ -226,6 +227,10 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
          },
          &b->object(), "covered by Canvas/Cover"},
         {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); }, &b->object(), "canvas"},
+        {"world-space canvas", [&] { canvas->renderMode = Canvas::RenderMode::WorldSpace; },
+         [&] { canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay; }, &b->object(), "world-space"},
+        {"disabled picture", [&] { label->SetEnabled(false); }, [&] { label->SetEnabled(true); }, &label->object(),
+         "Canvas/Label is disabled"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,6 +243,9 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
             EXPECT_TRUE(WidgetLocator::Find(*c.target, why).has_value()) << why;
         }
     }
+    // A button is found by its rect even with its picture switched off.
+    b->GetComponent<Image>()->SetEnabled(false);
+    EXPECT_TRUE(WidgetLocator::Find(b->object(), why).has_value()) << why;
 }
 
 TEST_F(UiWidgets, WorldSpaceCanvasDrawsInCanvasUnitsWithItsModel) {

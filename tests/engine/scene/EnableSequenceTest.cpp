@@ -1,0 +1,69 @@
+// Enable and activation changes in a row: however a component's enabled flag
+// and its object's activity are toggled, it ends up with exactly one enable
+// for each stretch in which it is both enabled and in the active hierarchy.
+#include "RecorderFixture.h"
+
+namespace th::test {
+namespace {
+
+class EnableSequence : public SceneFixture {};
+
+TEST_F(EnableSequence, EveryWayBackIntoTheActiveHierarchyEnablesOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder&, SceneObject&)> steps;
+        Lines calls; // after the first OnEnable
+    };
+    const Case cases[] = {
+        {"disabled, hidden, enabled, shown",
+         [](Recorder& r, SceneObject& o) {
+             r.SetEnabled(false);
+             o.SetActive(false);
+             r.SetEnabled(true);
+             o.SetActive(true);
+         },
+         {"OnDisable", "OnEnable"}},
+        {"hidden, disabled, shown, enabled",
+         [](Recorder& r, SceneObject& o) {
+             o.SetActive(false);
+             r.SetEnabled(false);
+             o.SetActive(true);
+             r.SetEnabled(true);
+         },
+         {"OnDisable", "OnEnable"}},
+        {"disabled, enabled, hidden, shown",
+         [](Recorder& r, SceneObject& o) {
+             r.SetEnabled(false);
+             r.SetEnabled(true);
+             o.SetActive(false);
+             o.SetActive(true);
+         },
+         {"OnDisable", "OnEnable", "OnDisable", "OnEnable"}},
+        {"hidden, disabled, enabled, shown",
+         [](Recorder& r, SceneObject& o) {
+             o.SetActive(false);
+             r.SetEnabled(false);
+             r.SetEnabled(true);
+             o.SetActive(true);
+         },
+         {"OnDisable", "OnEnable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.Clear();
+        Recorder* r = Make(c.name);
+        Frames(1);
+        journal.Clear();
+        c.steps(*r, r->object());
+        EXPECT_EQ(journal.Only({"OnEnable", "OnDisable"}), [&] {
+            Lines out;
+            for (const auto& call : c.calls)
+                out.push_back(std::string(c.name) + "." + call);
+            return out;
+        }());
+        EXPECT_TRUE(r->isActiveAndEnabled());
+    }
+}
+
+} // namespace
+} // namespace th::test

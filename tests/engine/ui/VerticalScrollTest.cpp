@@ -1,0 +1,56 @@
+// A vertical list: a 400 x 600 view over content three views tall, its
+// scrollbar to the side. The bar and the content follow each other both ways.
+#include "UiFixture.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace th::test {
+
+class VerticalScroll : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        view = Node("View", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 600});
+        view->object().AddComponent<RectMask>();
+        view->object().AddComponent<Image>();
+        scroll = view->object().AddComponent<ScrollRect>();
+        scroll->horizontal = false;
+        scroll->vertical = true;
+        scroll->inertia = false;
+        scroll->movementType = ScrollRect::MovementType::Clamped;
+        content = Node("Content", &view->object(), {0, 1}, {1, 1}, {0, 0}, {0, 1800}, {0.5f, 1});
+        content->object().AddComponent<Image>();
+        scroll->SetContent(content);
+        RectTransform* barRt = Node("Bar", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 0}, {40, 600});
+        bar = barRt->object().AddComponent<Scrollbar>();
+        bar->direction = Scrollbar::Direction::BottomToTop;
+        scroll->SetVerticalScrollbar(bar);
+    }
+    float ContentTop() {
+        const UiRect r = content->GetScreenRect();
+        return r.y + r.height;
+    }
+    RectTransform* view = nullptr;
+    RectTransform* content = nullptr;
+    ScrollRect* scroll = nullptr;
+    Scrollbar* bar = nullptr;
+};
+
+TEST_F(VerticalScroll, TheBarShowsTheTopAndFollowsADrag) {
+    const float viewTop = 1344 + 300;
+    EXPECT_NEAR(ContentTop(), viewTop, 0.01f);
+    EXPECT_NEAR(bar->size(), 1.0f / 3, 1e-4f);
+    EXPECT_NEAR(bar->value(), 1, 1e-4f);
+    Frame();
+    Down(0, {624, 1200});
+    MoveTo(0, {624, 1500}); // a quarter of the 1200 of travel
+    Up(0);
+    EXPECT_NEAR(ContentTop(), viewTop + 300, 0.01f);
+    EXPECT_NEAR(bar->value(), 0.75f, 1e-4f);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.75f, 1e-4f);
+
+    bar->SetValue(0); // the bottom of the list in view
+    EXPECT_NEAR(ContentTop(), viewTop + 1200, 0.01f);
+    EXPECT_NEAR(content->GetScreenRect().x, 624 - 200, 0.01f); // no sideways move
+}
+
+} // namespace th::test

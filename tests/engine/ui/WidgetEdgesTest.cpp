@@ -1,0 +1,93 @@
+// Edges of widget rules: values out of range, a turned or mirrored mask, a
+// canvas whose reference size is missing.
+#include "UiFixture.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace th::test {
+
+class WidgetEdges : public UiFixture {};
+
+TEST_F(WidgetEdges, AScrollbarValueStaysBetweenTheEnds) {
+    RectTransform* rt = Node("Bar", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 60});
+    auto* bar = rt->object().AddComponent<Scrollbar>();
+    RectTransform* handle = Node("Handle", &rt->object(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    bar->handleRect = handle;
+    bar->SetSize(0.25f);
+    struct Case {
+        float set, want;
+        bool notify;
+    };
+    const Case cases[] = {{1.5f, 1, true}, {-0.5f, 0, true}, {7, 1, false}, {-7, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        bar->SetValueWithoutNotify(0.5f);
+        if (c.notify)
+            bar->SetValue(c.set);
+        else
+            bar->SetValueWithoutNotify(c.set);
+        EXPECT_EQ(bar->value(), c.want);
+        // The handle stays inside the bar.
+        const UiRect h = handle->GetScreenRect();
+        EXPECT_NEAR(h.x, 624 - 300 + c.want * 450, 0.01f);
+        EXPECT_NEAR(h.width, 150, 0.01f);
+    }
+}
+
+// A mask's clip is the screen box around its rectangle however it is turned.
+TEST_F(WidgetEdges, ATurnedOrMirroredMaskClipsToItsScreenBox) {
+    struct Case {
+        const char* name;
+        float degrees;
+        glm::vec3 scale;
+        glm::ivec4 clip; // x, y, width, height
+    };
+    const Case cases[] = {
+        {"upright", 0, {1, 1, 1}, {624 - 150, 1344 - 50, 300, 100}},
+        {"quarter turn", 90, {1, 1, 1}, {624 - 50, 1344 - 150, 100, 300}},
+        {"half turn", 180, {1, 1, 1}, {624 - 150, 1344 - 50, 300, 100}},
+        {"mirrored", 0, {-1, -1, 1}, {624 - 150, 1344 - 50, 300, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform* mask = Node("Mask", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
+        mask->transform().SetLocalEulerAngles({0, 0, c.degrees});
+        mask->transform().SetLocalScale(c.scale);
+        mask->object().AddComponent<RectMask>();
+        Box("Inside", &mask->object(), {0, 0}, {50, 50});
+        UiDrawList list;
+        ui().BuildDrawList(list);
+        ASSERT_EQ(list.batches.size(), 1u);
+        const glm::ivec4 clip = list.batches[0].clip;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(clip[i], c.clip[i], 1) << i;
+        scene().DestroyImmediate(&mask->object());
+    }
+}
+
+TEST_F(WidgetEdges, AMissingReferenceSizeFallsBackToTheConstantScale) {
+    using SM = Canvas::ScaleMode;
+    using MM = Canvas::ScreenMatchMode;
+    struct Case {
+        SM mode;
+        MM match;
+        glm::vec2 reference;
+        float constant, want;
+    };
+    const glm::vec2 screen{624, 1344};
+    const Case cases[] = {
+        {SM::ScaleWithScreenSize, MM::Expand, {0, 2688}, 2, 2},
+        {SM::ScaleWithScreenSize, MM::Shrink, {1248, 0}, 3, 3},
+        {SM::ScaleWithScreenSize, MM::Expand, {-1248, 2688}, 0, 1},
+        {SM::ConstantPixelSize, MM::Shrink, {1248, 2688}, -1, 1},
+        {SM::ScaleWithScreenSize, MM::Expand, {2496, 2688}, 1, 0.5f},
+        {SM::ScaleWithScreenSize, MM::Shrink, {2496, 2688}, 1, 0.25f},
+        {SM::ScaleWithScreenSize, MM::MatchWidthOrHeight, {2496, 2688}, 1, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reference.x << "x" << c.reference.y << " constant " << c.constant);
+        const float t = c.match == MM::MatchWidthOrHeight ? 1.0f : 0.5f;
+        EXPECT_NEAR(Canvas::ComputeScale(c.mode, c.match, c.reference, screen, t, c.constant), c.want, 1e-5f);
+    }
+}
+
+} // namespace th::test
