@@ -65,5 +65,18 @@ TEST_F(EnableSequence, EveryWayBackIntoTheActiveHierarchyEnablesOnce) {
     }
 }
 
+// Destroyed at once while waiting for its start, between frames: it never
+// starts, nor does the one made next in its place.
+TEST_F(EnableSequence, DestroyedAtOnceBeforeItsFirstFrameItNeverStarts) {
+    Recorder* gone = Make("Gone");
+    DestroyImmediate(gone);
+    Recorder* next = Make("Next");
+    Frames(2);
+    EXPECT_EQ(journal.Count("Gone.Start"), 0u);
+    EXPECT_EQ(journal.Count("Next.Start"), 1u);
+    EXPECT_EQ(journal.Count("Next.Update"), 2u);
+    DestroyImmediate(next);
+}
+
 } // namespace
 } // namespace th::test

@@ -53,4 +53,15 @@ TEST_F(VerticalScroll, TheBarShowsTheTopAndFollowsADrag) {
     EXPECT_NEAR(content->GetScreenRect().x, 624 - 200, 0.01f); // no sideways move
 }
 
+TEST_F(VerticalScroll, TheBarStillDrivesTheListAfterTheViewWasSwitchedOffAndOn) {
+    scroll->SetEnabled(false);
+    scroll->SetEnabled(true);
+    bar->SetValue(0);
+    EXPECT_NEAR(ContentTop(), 1344 + 300 + 1200, 0.01f);
+    view->object().SetActive(false);
+    view->object().SetActive(true);
+    bar->SetValue(0.5f);
+    EXPECT_NEAR(ContentTop(), 1344 + 300 + 600, 0.01f);
+}
+
 } // namespace th::test

@@ -90,4 +90,28 @@ TEST_F(WidgetEdges, AMissingReferenceSizeFallsBackToTheConstantScale) {
     }
 }
 
+// Kerned pairs (A and V tuck together) count when wrapping: a line just as
+// wide as its kerned text stays one line.
+TEST_F(WidgetEdges, WrappingMeasuresWithKerning) {
+    RectTransform* rt = Node("T", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400});
+    auto* text = rt->object().AddComponent<Text>();
+    text->fontSize = 60;
+    text->wrap = true;
+    text->SetText("AVAVAVAV");
+    const float kerned = text->MeasureWidth(text->text(), 60);
+    ASSERT_LT(kerned + 10, 4 * (text->MeasureWidth("A", 60) + text->MeasureWidth("V", 60)));
+    struct Case {
+        float width;
+        int lines;
+    };
+    // Half as wide: each line is "AVAV", kerned on the line after the break too.
+    const float half = text->MeasureWidth("AVAV", 60);
+    for (const Case& c : {Case{kerned + 1, 1}, Case{kerned - 1, 2}, Case{half + 0.5f, 2}, Case{half - 0.5f, 3}}) {
+        SCOPED_TRACE(c.width);
+        rt->SetSizeDelta({c.width, 400});
+        text->Rebuild(rt->rect(), 1);
+        EXPECT_EQ(text->lineCount(), c.lines);
+    }
+}
+
 } // namespace th::test
