@@ -78,5 +78,22 @@ TEST_F(EnableSequence, DestroyedAtOnceBeforeItsFirstFrameItNeverStarts) {
     DestroyImmediate(next);
 }
 
+// A destroy handler that shows its object, or a child, again does not wake
+// what is going: nothing in the dying tree is enabled after its disable.
+TEST_F(EnableSequence, ShowingADyingObjectFromItsDestroyHandlerWakesNothing) {
+    for (bool child : {false, true}) {
+        SCOPED_TRACE(child ? "a child" : "itself");
+        journal.Clear();
+        Recorder* first = Make("Dying");
+        Recorder* other = child ? Make("Kid", &first->object()) : first->object().AddComponent<Recorder>(journal);
+        Frames(1);
+        first->onDestroy = [&](Recorder&) { other->object().SetActive(true); };
+        journal.Clear();
+        DestroyImmediate(&first->object());
+        EXPECT_EQ(journal.Count(child ? "Kid.OnEnable" : "Dying.OnEnable"), 0u);
+        EXPECT_EQ(journal.Count(child ? "Kid.OnDestroy" : "Dying.OnDestroy"), child ? 1u : 2u);
+    }
+}
+
 } // namespace
 } // namespace th::test

@@ -1,6 +1,8 @@
 // Edges of widget rules: values out of range, a turned or mirrored mask, a
 // canvas whose reference size is missing.
 #include "UiFixture.h"
+#include <functional>
+
 #include "engine/ui/ScrollRect.h"
 
 namespace th::test {
@@ -111,6 +113,82 @@ TEST_F(WidgetEdges, WrappingMeasuresWithKerning) {
         rt->SetSizeDelta({c.width, 400});
         text->Rebuild(rt->rect(), 1);
         EXPECT_EQ(text->lineCount(), c.lines);
+    }
+}
+
+// A widget shown again sits where its anchors say at once, even when its
+// parent was resized while it was hidden (layout skips hidden widgets).
+TEST_F(WidgetEdges, AWidgetShownAgainIsPlacedBeforeTheNextFrame) {
+    RectTransform* panel = Node("Panel", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    RectTransform* badge = Node("Badge", &panel->object(), {1, 1}, {1, 1}, {0, 0}, {50, 50});
+    Frame();
+    badge->object().SetActive(false);
+    panel->SetSizeDelta({800, 400});
+    Frame();
+    badge->object().SetActive(true);
+    EXPECT_NEAR(badge->transform().position().x, 624 + 400, 0.01f);
+    EXPECT_NEAR(badge->transform().position().y, 1344 + 200, 0.01f);
+}
+
+// Every setter places the widget at once: its transform is where the next
+// layout would put it, with no frame in between.
+TEST_F(WidgetEdges, EverySetterPlacesTheWidgetAtOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(RectTransform&)> set;
+        bool moves = true; // the size alone leaves the pivot where it was
+    };
+    const Case cases[] = {
+        {"anchor min",
+         [](RectTransform& r) {
+             r.SetAnchorMin({0, 0});
+         }},
+        {"anchor max",
+         [](RectTransform& r) {
+             r.SetAnchorMax({1, 1});
+         }},
+        {"anchors",
+         [](RectTransform& r) {
+             r.SetAnchors({0, 0}, {0, 0});
+         }},
+        {"pivot",
+         [](RectTransform& r) {
+             r.SetPivot({0, 0});
+         }},
+        {"size delta",
+         [](RectTransform& r) {
+             r.SetSizeDelta({10, 10});
+         },
+         false},
+        {"anchored position",
+         [](RectTransform& r) {
+             r.SetAnchoredPosition({30, 40});
+         }},
+        {"offset min",
+         [](RectTransform& r) {
+             r.SetOffsetMin({-100, -60});
+         }},
+        {"offset max",
+         [](RectTransform& r) {
+             r.SetOffsetMax({100, 60});
+         }},
+        {"size",
+         [](RectTransform& r) {
+             r.SetSize({300, 20});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RectTransform* panel = Node("Panel", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+        RectTransform* w = Node("W", &panel->object(), {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 0}, {0, 50});
+        const glm::vec3 before = w->transform().position();
+        c.set(*w);
+        const glm::vec3 now = w->transform().position();
+        w->GetScreenRect(); // lays it out
+        EXPECT_EQ(now, w->transform().position());
+        EXPECT_EQ(now != before, c.moves);
+        scene().DestroyImmediate(&panel->object());
     }
 }
 
