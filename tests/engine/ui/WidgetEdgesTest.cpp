@@ -192,4 +192,26 @@ TEST_F(WidgetEdges, EverySetterPlacesTheWidgetAtOnce) {
     }
 }
 
+// A framed progress bar (a bordered sprite, filled) covers exactly the filled
+// part, down to a sliver under one unit at the very start.
+TEST_F(WidgetEdges, AFramedBarCoversItsFilledPartDownToASliver) {
+    Texture tex(64, 64);
+    Sprite sprite;
+    sprite.texture = &tex;
+    sprite.rect = {0, 0, 64, 64};
+    sprite.border = {20, 20, 20, 20};
+    Image* img = Box("Bar", nullptr, {0, 0}, {600, 60});
+    img->SetSprite(&sprite);
+    img->type = Image::Type::Filled;
+    img->fillMethod = Image::FillMethod::Horizontal;
+    for (float amount : {0.001f, 0.02f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(amount);
+        img->SetFillAmount(amount);
+        UiDrawList list;
+        ui().BuildDrawList(list);
+        EXPECT_NEAR(TriangleArea(list), 600 * amount * 60, 0.05f);
+        EXPECT_NEAR(VertexBounds(list).x, 624 - 300, 1e-3f);
+    }
+}
+
 } // namespace th::test
