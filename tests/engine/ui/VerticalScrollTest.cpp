@@ -64,4 +64,16 @@ TEST_F(VerticalScroll, TheBarStillDrivesTheListAfterTheViewWasSwitchedOffAndOn) 
     EXPECT_NEAR(ContentTop(), 1344 + 300 + 600, 0.01f);
 }
 
+// A list exactly as tall as its view has nothing to scroll: setting the bar
+// leaves it where it is.
+TEST_F(VerticalScroll, AListAsTallAsItsViewStaysPutWhenTheBarIsSet) {
+    content->SetSizeDelta({0, 600});
+    scroll->SetContent(content);
+    for (float v : {0.0f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(v);
+        bar->SetValue(v);
+        EXPECT_NEAR(ContentTop(), 1344 + 300, 1e-3f);
+    }
+}
+
 } // namespace th::test
