@@ -119,6 +119,23 @@ TEST_F(UiScroll, ElasticEdgeSpringsBack) {
     EXPECT_NEAR(bar->value(), 0, 1e-3f);
 }
 
+// A flick on a clamped view coasts to the end and stops there.
+TEST_F(UiScroll, AFlickOnAClampedViewStopsAtTheEnd) {
+    scroll->inertia = true;
+    bar->SetValue(0.9f);
+    Frame();
+    Down(0, {800, 1344});
+    MoveTo(0, {700, 1344});
+    MoveTo(0, {600, 1344});
+    Up(0);
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        ASSERT_GE(ContentLeft(), 324 - 1200 - 0.01f) << "frame " << i;
+    }
+    EXPECT_NEAR(ContentLeft(), 324 - 1200, 0.01f);
+    EXPECT_NEAR(bar->value(), 1, 1e-4f);
+}
+
 TEST_F(UiScroll, InertiaCarriesOnAfterRelease) {
     scroll->inertia = true;
     Frame();
