@@ -62,6 +62,12 @@ TEST_F(WidgetEdges, ATurnedOrMirroredMaskClipsToItsScreenBox) {
         const glm::ivec4 clip = list.batches[0].clip;
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(clip[i], c.clip[i], 1) << i;
+        // The widget's own screen rect is the same box.
+        const UiRect r = mask->GetScreenRect();
+        EXPECT_NEAR(r.x, c.clip.x, 0.01f);
+        EXPECT_NEAR(r.y, c.clip.y, 0.01f);
+        EXPECT_NEAR(r.width, c.clip.z, 0.01f);
+        EXPECT_NEAR(r.height, c.clip.w, 0.01f);
         scene().DestroyImmediate(&mask->object());
     }
 }
