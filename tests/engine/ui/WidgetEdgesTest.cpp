@@ -220,4 +220,16 @@ TEST_F(WidgetEdges, AFramedBarCoversItsFilledPartDownToASliver) {
     }
 }
 
+// A RectTransform added to an object that was already moved places it by
+// its own fields; the old local position is not added on top.
+TEST_F(WidgetEdges, ARectTransformAddedToAMovedObjectPlacesItByItsOwnFields) {
+    SceneObject* o = scene().CreateObject("Moved", canvasObject);
+    o->transform().SetLocalPosition({100, 50, 0});
+    auto* rt = o->AddComponent<RectTransform>();
+    EXPECT_EQ(rt->anchoredPosition(), glm::vec2(0, 0));
+    Frame();
+    EXPECT_NEAR(rt->GetScreenRect().center().x, 624, 0.01f);
+    EXPECT_NEAR(rt->GetScreenRect().center().y, 1344, 0.01f);
+}
+
 } // namespace th::test
