@@ -232,4 +232,21 @@ TEST_F(WidgetEdges, ARectTransformAddedToAMovedObjectPlacesItByItsOwnFields) {
     EXPECT_NEAR(rt->GetScreenRect().center().y, 1344, 0.01f);
 }
 
+// A screen canvas covers the screen upright at its scale whatever its
+// transform was given (a file, a tween): it is placed, not placeable.
+TEST_F(WidgetEdges, AScreenCanvasIsPlacedUprightWhateverItsTransformSays) {
+    Box("Panel", nullptr, {0, 0}, {200, 100});
+    canvasObject->transform().SetLocalEulerAngles({0, 0, 30});
+    canvasObject->transform().SetLocalScale({3, 3, 3});
+    canvasObject->transform().SetLocalPosition({5, 5, 5});
+    Frame();
+    UiDrawList list;
+    ui().BuildDrawList(list);
+    const UiRect r = VertexBounds(list);
+    EXPECT_NEAR(r.x, 624 - 100, 0.01f);
+    EXPECT_NEAR(r.y, 1344 - 50, 0.01f);
+    EXPECT_NEAR(r.width, 200, 0.01f);
+    EXPECT_NEAR(r.height, 100, 0.01f);
+}
+
 } // namespace th::test
