@@ -95,5 +95,15 @@ TEST_F(EnableSequence, ShowingADyingObjectFromItsDestroyHandlerWakesNothing) {
     }
 }
 
+// Quitting from an enable handler outside a frame: the object being shown
+// cannot go under its own activation, and the quit must not wait on it.
+TEST_F(EnableSequence, QuitFromAnEnableHandlerOutsideAFrameReturns) {
+    Recorder* r = Make("Shown", nullptr, false);
+    r->onEnable = [this](Recorder&) { scene.Quit(); };
+    r->object().SetActive(true);
+    EXPECT_TRUE(scene.isQuitting());
+    EXPECT_EQ(journal.Count("Shown.OnDestroy(quitting)"), 0u);
+}
+
 } // namespace
 } // namespace th::test
