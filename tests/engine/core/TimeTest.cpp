@@ -124,6 +124,19 @@ TEST_F(Clocks, TimeDroppedByTheCapIsNotOwedLater) {
     EXPECT_EQ(Time::maxFixedStepsPerFrame(), 1);
 }
 
+// Past the cap only whole steps are dropped: the part of a step already
+// begun still comes due.
+TEST_F(Clocks, TheCapKeepsThePartOfAStepAlreadyBegun) {
+    Time::SetMaxFixedStepsPerFrame(2);
+    scene.Frame(0.07f); // 3.5 steps due, 2 run, 0.5 kept
+    EXPECT_EQ(probe->fixedSteps, 2);
+    scene.Frame(0.01f);
+    EXPECT_EQ(probe->fixedSteps, 3);
+    scene.Frame(0.01f);
+    EXPECT_EQ(probe->fixedSteps, 3);
+    Time::SetMaxFixedStepsPerFrame(Time::kDefaultMaxFixedSteps);
+}
+
 TEST(TimeReset, FirstSceneStartsTheClocksAfresh) {
     {
         Scene old;

@@ -109,10 +109,14 @@ TEST_P(Reparent, KeepsTheWorldOrTheLocalPlacementAsAsked) {
 
     // Back to the root, the world placement stays.
     const glm::vec3 before = child.position();
+    const glm::quat turnBefore = child.rotation();
+    const glm::vec3 scaleBefore = child.lossyScale();
     child.SetParent(nullptr);
     EXPECT_EQ(child.parent(), nullptr);
     EXPECT_TRUE(Near(child.position(), before));
     EXPECT_TRUE(Near(child.localPosition(), before));
+    EXPECT_TRUE(SameRotation(child.rotation(), turnBefore));
+    EXPECT_TRUE(Near(child.lossyScale(), scaleBefore));
     EXPECT_EQ(scene.roots().size(), 2u);
     EXPECT_EQ(parent.childCount(), 0u);
 }

@@ -179,8 +179,14 @@ TEST_F(UiHit, PressLookTintsAndShrinks) {
     Button* b = MakeButton("B", nullptr, {0, 0}, {400, 160});
     auto* img = b->GetComponent<Image>();
     Down(0, {624, 1344});
-    for (int i = 0; i < 20; ++i)
+    // An ease: part of the way in the first frame, then steadily closer, never past.
+    EXPECT_GT(b->visualScale(), b->pressedScale + 0.02f);
+    for (int i = 0; i < 20; ++i) {
+        const float before = b->visualScale();
         Frame();
+        EXPECT_LE(b->visualScale(), before);
+        EXPECT_GE(b->visualScale(), b->pressedScale);
+    }
     EXPECT_EQ(img->stateTint(), b->pressedColor);
     EXPECT_NEAR(b->visualScale(), b->pressedScale, 1e-3f);
     UiDrawList list;

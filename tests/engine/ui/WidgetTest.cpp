@@ -119,6 +119,23 @@ TEST_F(UiScroll, ElasticEdgeSpringsBack) {
     EXPECT_NEAR(bar->value(), 0, 1e-3f);
 }
 
+// A flick on a clamped view coasts to the end and stops there.
+TEST_F(UiScroll, AFlickOnAClampedViewStopsAtTheEnd) {
+    scroll->inertia = true;
+    bar->SetValue(0.9f);
+    Frame();
+    Down(0, {800, 1344});
+    MoveTo(0, {700, 1344});
+    MoveTo(0, {600, 1344});
+    Up(0);
+    for (int i = 0; i < 120; ++i) {
+        Frame();
+        ASSERT_GE(ContentLeft(), 324 - 1200 - 0.01f) << "frame " << i;
+    }
+    EXPECT_NEAR(ContentLeft(), 324 - 1200, 0.01f);
+    EXPECT_NEAR(bar->value(), 1, 1e-4f);
+}
+
 TEST_F(UiScroll, InertiaCarriesOnAfterRelease) {
     scroll->inertia = true;
     Frame();
@@ -196,6 +213,7 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
 
     SceneObject* plain = scene().CreateObject("Plain", canvasObject);
     Image* cover = Box("Cover", nullptr, {100, 400}, {400, 400});
+    Image* label = Box("Label", nullptr, {-300, 0}, {100, 100});
     struct Case {
         const char* what;
         std::function<void()> set, undo;
@@ -226,6 +244,10 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
          },
          &b->object(), "covered by Canvas/Cover"},
         {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); }, &b->object(), "canvas"},
+        {"world-space canvas", [&] { canvas->renderMode = Canvas::RenderMode::WorldSpace; },
+         [&] { canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay; }, &b->object(), "world-space"},
+        {"disabled picture", [&] { label->SetEnabled(false); }, [&] { label->SetEnabled(true); }, &label->object(),
+         "Canvas/Label is disabled"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,6 +260,9 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
             EXPECT_TRUE(WidgetLocator::Find(*c.target, why).has_value()) << why;
         }
     }
+    // A button is found by its rect even with its picture switched off.
+    b->GetComponent<Image>()->SetEnabled(false);
+    EXPECT_TRUE(WidgetLocator::Find(b->object(), why).has_value()) << why;
 }
 
 TEST_F(UiWidgets, WorldSpaceCanvasDrawsInCanvasUnitsWithItsModel) {
