@@ -200,6 +200,7 @@ TEST_F(UiGraphic, TextIsBakedSharpAtTheScreenSize) {
 
 } // namespace th::test
 
+#include "engine/ui/Font.h"
 #include "support/CountingAllocator.h"
 
 namespace th::test {
@@ -221,6 +222,9 @@ TEST_F(UiGraphic, RunningFramesAllocateNothing) {
         events().RaycastAll({624, 1344}, hits);
         Frame();
     }
+    // The warm-up's glyphs bake on worker threads, which the counter also
+    // sees; nothing draws here to wait for them, so wait by hand.
+    Font::Default()->FinishBaking();
     AllocationCounter counter;
     for (int i = 0; i < 10; ++i) {
         panel->transform().SetLocalPosition({static_cast<float>(i), 0, 0}); // moving, not changing
