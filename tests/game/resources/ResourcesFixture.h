@@ -31,6 +31,10 @@ protected:
     void SetUp() override {
         ServicesEnvironment::SetUp();
         Physics::ResetSettings();
+        LoadAssets();
+    }
+    // The catalogue and templates, afresh (as a new launch has them).
+    void LoadAssets() {
         Assets::UnloadAll();
         Load("test/res/Pickup", R"({"template": {"components": [{"type": "RES", "_harvestRadius": 1}]}})");
         for (const char* r : {"Wood", "Stone", "Berry"}) {
