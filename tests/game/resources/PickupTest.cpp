@@ -84,9 +84,11 @@ TEST_F(PickupTest, CollectionThresholdIsTheSquaredDistance) {
         wood->Set(0);
         const float step = 0.25f * (1.0f / 60.0f);
         RES* p = Flying("Wood", glm::vec3(c.endDistance + step, 0, 0), 0, c.radius);
+        Ref<RES> alive(p);
         Frame();
         EXPECT_EQ(wood->GetAmount(), c.collected ? 1 : 0);
-        if (!c.collected) {
+        EXPECT_EQ(static_cast<bool>(alive), !c.collected);
+        if (alive) {
             EXPECT_NEAR(p->transform().position().x, c.endDistance, 1e-4f);
             scene().Destroy(&p->object());
             Frame();
