@@ -34,10 +34,13 @@ TEST_F(HarvestLoopTest, GatherFlyCountReplaceSaveRestore) {
     for (RES* p : pickups)
         thrown.push_back(p->transform().position());
 
-    Seconds(0.3f);
+    Seconds(0.05f);
+    EXPECT_GT(source->transform().localScale().y, 1.0f) << "the source swells first";
+    Seconds(0.15f);
     EXPECT_EQ(wood->GetAmount(), 0) << "nothing counts while the pickups jump";
-    EXPECT_LT(source->transform().localScale().y, 0.2f) << "the source shrinks";
-    Seconds(0.2f);
+    ASSERT_TRUE(sourceRef);
+    EXPECT_LT(source->transform().localScale().y, 0.8f) << "then collapses";
+    Seconds(0.3f);
     EXPECT_FALSE(sourceRef) << "and is gone";
     for (std::size_t i = 0; i < pickups.size(); ++i) {
         EXPECT_TRUE(pickups[i]->harvestable());
