@@ -10,6 +10,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
 #include "engine/storage/PrefsDispatch.h"
@@ -80,6 +81,7 @@ bool Application::Launch(std::string& error) {
     scene_ = std::make_unique<Scene>();
     scene_->AddSystem(std::make_unique<InputSystem>());
     scene_->AddSystem(std::make_unique<PrefsDispatch>());
+    PhysicsWorld::Of(*scene_);
     for (const auto& setup : sceneSetups_)
         setup(*scene_);
     // Bad data inside a scene logs its errors and runs with what could be

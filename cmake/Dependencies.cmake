@@ -10,3 +10,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 target_link_libraries(th_deps INTERFACE PkgConfig::SQLITE3 PkgConfig::SDL2 PkgConfig::EPOXY)
+
+# Bullet for collision and rigid bodies (engine/physics); its headers stay
+# out of the engine's public headers.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+target_link_libraries(th_deps INTERFACE PkgConfig::BULLET)

@@ -171,3 +171,23 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }
 
 } // namespace th::Math
+
+namespace th {
+
+Plane::Plane(const glm::vec3& n, float d) : normal(Math::Normalize(n)), distance(d) {}
+
+Plane::Plane(const glm::vec3& n, const glm::vec3& pointOnPlane)
+    : normal(Math::Normalize(n)), distance(-glm::dot(normal, pointOnPlane)) {}
+
+bool Plane::Raycast(const Ray& ray, float& enter) const {
+    const float along = glm::dot(ray.direction, normal);
+    const float toPlane = -glm::dot(ray.origin, normal) - distance;
+    if (Math::Approximately(along, 0.0f)) {
+        enter = 0;
+        return false;
+    }
+    enter = toPlane / along;
+    return enter > 0;
+}
+
+} // namespace th

@@ -2,6 +2,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/Geometry.h"
+
 // World conventions: +X right, +Y up, +Z forward (a left-handed frame, as the
 // game's scenes are authored). Quaternion arithmetic is the usual one; only the
 // camera's projection knows about the handedness.

@@ -4,16 +4,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/core/Geometry.h"
 #include "engine/data/Reflect.h"
 #include "engine/scene/Component.h"
 
 namespace th {
-
-struct Ray {
-    glm::vec3 origin{0};
-    glm::vec3 direction{0, 0, 1}; // unit length
-    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
-};
 
 // A perspective camera looking along its object's +Z (left-handed frame,
 // +Y up). The renderer draws through the main camera: the first enabled one

@@ -6,17 +6,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/core/Geometry.h"
 #include "engine/data/Asset.h"
 #include "engine/render/Texture.h"
 
 namespace th {
-
-struct Bounds {
-    glm::vec3 min{0};
-    glm::vec3 max{0};
-    glm::vec3 center() const { return (min + max) * 0.5f; }
-    glm::vec3 extents() const { return (max - min) * 0.5f; }
-};
 
 // Triangles on the CPU: positions, normals, colours, uvs, indices, and the
 // index ranges of its submeshes (material i draws submesh i). Triangles wind
