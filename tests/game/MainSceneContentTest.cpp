@@ -191,6 +191,30 @@ TEST_F(MainSceneContent, TheCatalogueFillsTwoInventoryPagesAcrossTheCategories) 
     }
 }
 
+TEST_F(MainSceneContent, ATreeGathersIntoTwoToFourLogsAndGrowsBack) {
+    Load();
+    RESGenerator* tree = scene().Find("ResourceSpawner/Tree0")->GetComponent<RESGenerator>();
+    ASSERT_NE(tree, nullptr);
+    RESSettings* log = RESManager::GetSetting("Log");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->GetAmount(), 0);
+    LogCapture capture;
+    // Toward the main camera, as the runner gathers before the character exists.
+    tree->Gather();
+    Seconds(2.5f);
+    EXPECT_GE(log->GetAmount(), 2);
+    EXPECT_LE(log->GetAmount(), 4);
+    EXPECT_EQ(scene().Find("ResourceSpawner/Tree0"), nullptr) << "the gathered tree is gone";
+    Seconds(0.5f);
+    sources.clear();
+    for (const Transform* c : scene().Find("ResourceSpawner")->transform().children())
+        if (c->object().GetComponent<RESGenerator>() &&
+            c->object().GetComponent<RESGenerator>()->category() == RES::Category::Wood)
+            sources.push_back(c->object().GetComponent<CapsuleCollider>());
+    EXPECT_EQ(sources.size(), 12u) << "a new tree grew in its place";
+    EXPECT_EQ(capture.Count(LogLevel::Warning) + capture.Count(LogLevel::Error), 0u);
+}
+
 TEST_F(MainSceneContent, SourceTemplatesCarryTheirColliderAndAnimator) {
     Assets::SetRoot(TH_ASSETS_DIR);
     LogCapture log;
