@@ -476,19 +476,20 @@ void Animator::Step(float deltaTime) {
     const auto& s = compiled_->states[state_];
     const bool loop = s.source->loop;
     const float len = StateLength(state_);
-    const float advance = d * StateRate(state_);
-    const float n0 = normalizedTime();
+    const float rate = d * StateRate(state_);
+    const float advance = std::isfinite(rate) ? rate : 0.0f; // absurd speeds from data hold
+    const float n0 = static_cast<float>(loops_) + time_ / len;
     const float from = time_;
     if (loop) {
         const float t = time_ + advance;
         const float whole = std::floor(t / len);
-        loops_ += static_cast<int>(std::min(whole, 1e6f));
+        loops_ = static_cast<int>(std::min(static_cast<float>(loops_) + whole, 1e9f));
         time_ = std::clamp(t - whole * len, 0.0f, len);
         if (time_ >= len) time_ = 0;
     } else {
         time_ = std::min(time_ + advance, len * 1e6f);
     }
-    const float n1 = normalizedTime();
+    const float n1 = static_cast<float>(loops_) + time_ / len;
 
     const std::uint32_t serial = serial_;
     const Ref<Animator> self(this);

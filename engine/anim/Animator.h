@@ -18,9 +18,10 @@ namespace th {
 // its children's (by path), and the clip's events call operations of the
 // components on this object. Steps after all frame updates, in game time.
 //
-// Every property a clip of the controller animates is written every frame:
-// by the playing clip, else back to the value it had when the animator first
-// stepped (its rest pose). Leave such properties to the animator.
+// Every property a clip of the controller animates is written by the
+// animator: by the playing clip, else back to the value it had when the
+// animator first stepped (its rest pose); once the pose stands still nothing
+// is written until the state changes. Leave such properties to the animator.
 class Animator : public Component {
 public:
     Ref<AnimatorController> controller;

@@ -71,8 +71,9 @@ struct RaycastHit {
 
 // Queries against the physics world of the current scene, and the project's
 // physics settings. A query sees the colliders that are enabled, on active
-// objects and on a layer of its mask, at the place where their objects stand
-// now (a collider moved since the last fixed step is seen at its new place).
+// objects and on a layer of its mask (layer and trigger flag as they are now),
+// where the last fixed step placed them: a move shows after the next step.
+// Colliders enabled since the last step are built before the query runs.
 // The overlap queries list their hits by collider creation order (the order
 // the colliders were made, template copies included), so the same world gives
 // the same list on every run. Queries allocate nothing once their result

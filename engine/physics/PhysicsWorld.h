@@ -29,8 +29,8 @@ public:
     static PhysicsWorld* Current();
 
     void FixedStep() override;
-    // Pushes every moved or changed collider into the world (queries do this
-    // for the colliders they may see, so a step is not needed to see a move).
+    // Pushes every moved or changed collider into the world (FixedStep does
+    // this first; call it to have queries see moves before the next step).
     void Sync();
     void Step(float seconds);
 

@@ -33,8 +33,8 @@ public:
     void SetVelocity(const glm::vec3& v);
     glm::vec3 angularVelocity() const; // radians per second
     void SetAngularVelocity(const glm::vec3& w);
-    // Sets useGravity/isKinematic/mass/freeze flags and applies them at once
-    // (the fields alone take effect at the next fixed step).
+    // Set the field and apply it at once (a field set directly takes effect
+    // at the next fixed step, as do mass, drag and the freeze flags).
     void SetKinematic(bool kinematic);
     void SetUseGravity(bool use);
 

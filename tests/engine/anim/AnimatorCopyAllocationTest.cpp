@@ -58,6 +58,31 @@ TEST_F(AnimTest, TemplateCopyKeepsTheControllerAndAnimatesItsOwnTree) {
     EXPECT_FLOAT_EQ(b->GetFloat("Speed"), 1); // parameters start from the controller's defaults
 }
 
+// A scene file sets the fields; a controller path that names nothing is an
+// error at the field, and that animator animates nothing.
+TEST_F(AnimTest, SceneFileNamesTheController) {
+    LoadJson<AnimationClip>("Swing", kSwingClip);
+    auto* ctl = LoadJson<AnimatorController>("Rig", kRigController);
+    LogCapture log;
+    const auto result = LoadSceneText(scene, R"({"objects": [
+        { "name": "Good", "components": [ { "type": "Animator", "controller": "mem/Rig", "speed": 2 } ],
+          "children": [ { "name": "Body", "children": [ { "name": "Arm" } ] } ] },
+        { "name": "Bad", "components": [ { "type": "Animator", "controller": "mem/Nowhere" } ] } ] })",
+                                      "mem/Scene.json");
+    EXPECT_EQ(result, SceneLoadResult::LoadedWithErrors);
+    auto* good = scene.Find("Good")->GetComponent<Animator>();
+    auto* bad = scene.Find("Bad")->GetComponent<Animator>();
+    EXPECT_EQ(good->controller.Get(), ctl);
+    EXPECT_FLOAT_EQ(good->speed, 2);
+    EXPECT_EQ(bad->controller.Get(), nullptr);
+    EXPECT_TRUE(log.Contains("mem/Scene.json: Bad/Animator/controller", LogLevel::Error));
+    Frames(2);
+    EXPECT_EQ(good->currentState(), "Walk");
+    EXPECT_TRUE(log.Contains("Bad/Animator: no controller; nothing is animated", LogLevel::Warning));
+    bad->SetTrigger("Hit"); // quietly nothing
+    EXPECT_EQ(bad->currentState(), "");
+}
+
 // Setting parameters and stepping animators through transitions, crossfades,
 // loops and events allocates nothing once they run.
 TEST_F(AnimTest, SteadyFramesAndSettersAllocateNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "AnimFixture.h"
@@ -234,6 +235,27 @@ TEST_F(AnimTest, SpeedParameterScalesTheState) {
     a->SetFloat("Speed", 1);
     Frames(2);
     EXPECT_NEAR(a->normalizedTime(), 0.65f, 1e-5f);
+}
+
+// Speeds from data that overflow a step hold the pose instead of breaking it.
+TEST_F(AnimTest, AbsurdSpeedsHold) {
+    LoadJson<AnimationClip>("Tiny", R"({"type": "AnimationClip", "length": 0.001, "curves": [
+        { "path": "Body", "property": "LocalPosition", "keys": [
+            { "time": 0, "value": [0, 0, 0] }, { "time": 0.001, "value": [1, 0, 0] } ] } ] })");
+    auto* ctl = LoadJson<AnimatorController>("Fast", R"({"type": "AnimatorController",
+        "states": [ { "name": "A", "clip": "mem/Tiny", "speed": 3e38 } ] })");
+    Animator* a = MakeRig(ctl);
+    a->speed = 1e10f;
+    for (int i = 0; i < 5; ++i)
+        a->Step(0.25f);
+    const glm::vec3 p = a->transform().Find("Body")->localPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(a->normalizedTime()));
+    a->speed = 1;
+    ctl->states[0].speed = 1e30f;
+    for (int i = 0; i < 3000; ++i) // a million loops a step, for long
+        a->Step(0.25f);
+    EXPECT_TRUE(std::isfinite(a->normalizedTime()));
+    EXPECT_TRUE(std::isfinite(a->transform().Find("Body")->localPosition().x));
 }
 
 // A name the controller lacks, or of another type, is warned about once and

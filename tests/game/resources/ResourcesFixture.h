@@ -31,6 +31,10 @@ protected:
     void SetUp() override {
         ServicesEnvironment::SetUp();
         Physics::ResetSettings();
+        LoadAssets();
+    }
+    // The catalogue and templates, afresh (as a new launch has them).
+    void LoadAssets() {
         Assets::UnloadAll();
         Load("test/res/Pickup", R"({"template": {"components": [{"type": "RES", "_harvestRadius": 1}]}})");
         for (const char* r : {"Wood", "Stone", "Berry"}) {
@@ -81,20 +85,22 @@ protected:
         scene().EndDeferAwake();
     }
 
+    // A spawner as a scene file writes it, copied from a template.
     ResourceSpawner* BuildSpawner(glm::vec3 zone, LayerMask layer = LayerMask::Of(kHarvestLayer)) {
-        SceneObject* o = scene().CreateObject("Spawner");
-        scene().BeginDeferAwake();
-        auto* s = o->AddComponent<ResourceSpawner>();
-        const TypeInfo* info = TypeRegistry::Of<ResourceSpawner>();
-        ReadContext ctx("spawner");
-        info->ReadObject(Json{{"_layer", layer.value},
-                              {"_boxZone", {zone.x, zone.y, zone.z}},
-                              {"_treePrefab", "test/res/Tree"},
-                              {"_rockPrefab", "test/res/Rock"}},
-                         *s, ctx);
-        EXPECT_EQ(ctx.errorCount(), 0);
-        scene().EndDeferAwake();
-        return s;
+        const Json spawner = {{"template",
+                               {{"name", "Spawner"},
+                                {"components",
+                                 {{{"type", "ResourceSpawner"},
+                                   {"_layer", layer.value},
+                                   {"_boxZone", {zone.x, zone.y, zone.z}},
+                                   {"_treePrefab", "test/res/Tree"},
+                                   {"_rockPrefab", "test/res/Rock"}}}}}}};
+        LogCapture log;
+        Asset* a = Assets::LoadJsonText("test/res/Spawner", spawner.dump());
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+        auto* t = dynamic_cast<Template*>(a);
+        if (!t) return nullptr;
+        return th::Instantiate(*t)->GetComponent<ResourceSpawner>();
     }
 
     RESGenerator* Place(const RESGenerator& source, glm::vec3 at, SceneObject* parent = nullptr) {
