@@ -23,6 +23,7 @@ void RESGenerator::Reflect(Fields<RESGenerator>& f) {
         .Field("_fxFloatingText", &RESGenerator::_fxFloatingText)
         .Field("_startPosition", &RESGenerator::_startPosition)
         .Field("_animator", &RESGenerator::_animator)
+        .Field("onHit", &RESGenerator::onHit)
         .Operation("Hit", &RESGenerator::Hit)
         .Operation("Gather", &RESGenerator::Gather);
 }

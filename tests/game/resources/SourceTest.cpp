@@ -107,6 +107,32 @@ TEST_F(SourceTest, HitAndGatherSetTheAnimatorAndFireOnHit) {
     EXPECT_TRUE(a->GetBool("Gathered"));
 }
 
+// Whatever a hit sets off besides the animation is bound in the source's
+// template; each copy's binding calls into that copy.
+class HitProbe : public Component {
+public:
+    int count = 0;
+    void Count() { ++count; }
+    static void Reflect(Fields<HitProbe>& f) { f.Operation("Count", &HitProbe::Count); }
+};
+TH_REGISTER_TYPE(HitProbe, void)
+
+TEST_F(SourceTest, OnHitListenersBoundInTheTemplateCallIntoEachCopy) {
+    Load("test/res/Chime", R"({"template": {"name": "Chime", "layer": 8, "components": [
+           {"type": "RESGenerator", "resource": "test/res/Wood", "gatherTime": 1,
+            "onHit": [{"target": "Chime/Spark", "type": "HitProbe", "operation": "Count"}]}],
+           "children": [{"name": "Spark", "components": [{"type": "HitProbe"}]}]}})");
+    auto* chime = Assets::Load<RESGenerator>("test/res/Chime");
+    ASSERT_NE(chime, nullptr);
+    RESGenerator* a = Place(*chime, {0, 2, 0});
+    RESGenerator* b = Place(*chime, {4, 2, 0});
+    a->OnHit(target, 1);
+    a->OnHit(target, 1);
+    b->OnHit(target, 1);
+    EXPECT_EQ(a->object().transform().Find("Spark")->object().GetComponent<HitProbe>()->count, 2);
+    EXPECT_EQ(b->object().transform().Find("Spark")->object().GetComponent<HitProbe>()->count, 1);
+}
+
 TEST_F(SourceTest, RunnerGatherGoesTowardTheMainCamera) {
     SceneObject* cam = scene().CreateObject("Camera");
     cam->AddComponent<Camera>();
