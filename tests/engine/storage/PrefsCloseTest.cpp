@@ -7,25 +7,15 @@
 #include <string>
 
 #include "engine/storage/Prefs.h"
+#include "tests/engine/storage/PrefsDirFixture.h"
 
 namespace th {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrefsClose : public ::testing::Test {
+class PrefsClose : public test::PrefsDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/th-prefs-close-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string dir_;
 };
 
 TEST_F(PrefsClose, OpenTransactionsAreCommittedNotLost) {

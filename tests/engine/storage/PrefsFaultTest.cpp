@@ -24,6 +24,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "tests/engine/storage/FaultVfs.h"
+#include "tests/engine/storage/PrefsDirFixture.h"
 
 namespace th {
 namespace {
@@ -31,19 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::FaultVfs;
 
-class PrefsFaultTest : public ::testing::Test {
+class PrefsFaultTest : public test::PrefsDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/th-prefs-fault-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string DbFile() const { return (fs::path(dir_) / "prefs.db").string(); }
     static std::string ReadFile(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -85,8 +75,6 @@ protected:
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-
-    std::string dir_;
 };
 
 // Only damage sets a store aside. Anything passing leaves it where it is:

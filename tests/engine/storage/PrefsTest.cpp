@@ -17,28 +17,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
 #include "engine/storage/PrefsDispatch.h"
+#include "tests/engine/storage/PrefsDirFixture.h"
 
 namespace th {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every test gets its own data folder; the store is closed again afterwards.
-class PrefsFileTest : public ::testing::Test {
+class PrefsFileTest : public test::PrefsDirTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/th-prefs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string DbFile() const { return (fs::path(dir_) / "prefs.db").string(); }
-
     std::vector<fs::path> AsideFiles() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(dir_)) {
@@ -73,8 +60,6 @@ protected:
         ASSERT_TRUE(WIFEXITED(status));
         ASSERT_EQ(WEXITSTATUS(status), 0);
     }
-
-    std::string dir_;
 };
 
 TEST(Prefs, TypedValuesRoundTripAndKeepTheirKind) {
