@@ -172,18 +172,7 @@ void PhysicsWorld::Remove(Collider& c) {
         pending_.pop_back();
         b.pendingIndex = kNone;
     }
-    if (b.inWorld) {
-        bullet_->world.removeCollisionObject(b.object.get());
-        if (b.rigid()) --moving_;
-    }
-    b.inWorld = false;
-    if (b.dynamicIndex != kNone) {
-        Collider* last = dynamic_.back();
-        dynamic_[b.dynamicIndex] = last;
-        last->body_->dynamicIndex = b.dynamicIndex;
-        dynamic_.pop_back();
-        b.dynamicIndex = kNone;
-    }
+    TakeOutOfWorld(b);
     if (b.rigidbody) {
         if (btRigidBody* rb = b.rigid()) {
             b.rigidbody->pendingVelocity_ = FromBt(rb->getLinearVelocity());
@@ -205,6 +194,23 @@ void PhysicsWorld::Remove(Collider& c) {
     b.kind = BodyKind::None;
 }
 
+// Out of Bullet's world and off the list of bodies written back each step;
+// the Bullet objects themselves are kept.
+void PhysicsWorld::TakeOutOfWorld(ColliderBody& b) {
+    if (b.inWorld) {
+        bullet_->world.removeCollisionObject(b.object.get());
+        if (b.rigid()) --moving_;
+    }
+    b.inWorld = false;
+    if (b.dynamicIndex != kNone) {
+        Collider* last = dynamic_.back();
+        dynamic_[b.dynamicIndex] = last;
+        last->body_->dynamicIndex = b.dynamicIndex;
+        dynamic_.pop_back();
+        b.dynamicIndex = kNone;
+    }
+}
+
 void PhysicsWorld::Rebuild(Collider& c, const Rigidbody* leaving) {
     if (c.world_ != this) return;
     ColliderBody& b = *c.body_;
@@ -217,18 +223,7 @@ void PhysicsWorld::Rebuild(Collider& c, const Rigidbody* leaving) {
         keepAngular = FromBt(rb->getAngularVelocity());
         keep = true;
     }
-    if (b.inWorld) {
-        world.removeCollisionObject(b.object.get());
-        if (b.rigid()) --moving_;
-    }
-    b.inWorld = false;
-    if (b.dynamicIndex != kNone) {
-        Collider* last = dynamic_.back();
-        dynamic_[b.dynamicIndex] = last;
-        last->body_->dynamicIndex = b.dynamicIndex;
-        dynamic_.pop_back();
-        b.dynamicIndex = kNone;
-    }
+    TakeOutOfWorld(b);
     if (b.rigidbody && b.rigidbody != MoverOf(c, leaving)) b.rigidbody->collider_ = nullptr;
     b.object.reset();
 

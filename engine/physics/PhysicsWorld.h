@@ -47,6 +47,7 @@ private:
     friend class Physics;
     void Add(Collider& c);
     void Remove(Collider& c);
+    void TakeOutOfWorld(ColliderBody& b);
     // The shape or the kind of body changed; `leaving` is a rigid body on its
     // way out that no longer counts.
     void Rebuild(Collider& c, const Rigidbody* leaving = nullptr);
