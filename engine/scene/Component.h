@@ -63,6 +63,10 @@ protected:
     virtual void FixedUpdate() {}
     virtual void Update() {}
     virtual void LateUpdate() {}
+    // After every LateUpdate and after the cameras were placed for the frame
+    // (the camera system's stage), before drawing: what reads the camera
+    // (billboards, screen-anchored UI) goes here so it never lags a frame.
+    virtual void PreRender() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
@@ -82,8 +86,14 @@ private:
 
     // The per-frame calls a type overrides; the scene skips the others without
     // touching the component. Known for types added through AddComponent<T>;
-    // a component handed over already built is assumed to override all three.
-    enum FrameCall : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameCalls = 7 };
+    // a component handed over already built is assumed to override all four.
+    enum FrameCall : std::uint8_t {
+        kFixedUpdate = 1,
+        kUpdate = 2,
+        kLateUpdate = 4,
+        kPreRender = 8,
+        kAllFrameCalls = 15
+    };
     template <class T> static constexpr std::uint8_t FrameCallsOf() {
         // Naming T's member from here only works when it is still ours, i.e.
         // not overridden; any override (public, protected or private) fails
@@ -94,11 +104,12 @@ private:
         if (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) calls |= kUpdate;
         if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
             calls |= kLateUpdate;
+        if (!requires { requires std::is_same_v<decltype(&T::PreRender), void (Component::*)()>; }) calls |= kPreRender;
         return calls;
     }
 
     static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
-    static constexpr int kFrameCallCount = 3; // FixedUpdate, Update, LateUpdate
+    static constexpr int kFrameCallCount = 4; // FixedUpdate, Update, LateUpdate, PreRender
 
     // Dispatch state first, next to the vtable pointer, so the frame loop reads
     // one cache line per component.
@@ -111,8 +122,8 @@ private:
     bool enableSent_ = false; // OnEnable ran and no OnDisable has answered it yet
     std::uint8_t frameCalls_ = kAllFrameCalls;
     // Slots in the scene's lists, so leaving one costs the same at any size.
-    std::uint32_t sceneIndex_ = kNoSlot;                                     // every component, creation order
-    std::uint32_t callIndex_[kFrameCallCount] = {kNoSlot, kNoSlot, kNoSlot}; // per frame call
+    std::uint32_t sceneIndex_ = kNoSlot;                                              // every component, creation order
+    std::uint32_t callIndex_[kFrameCallCount] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot}; // per frame call
     std::uint32_t pendingStartIndex_ = kNoSlot;
     std::uint32_t pendingAwakeIndex_ = kNoSlot;
     SceneObject* object_ = nullptr;

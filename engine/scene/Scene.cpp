@@ -232,6 +232,7 @@ void Scene::Register(Component& c) {
     if (c.frameCalls_ & Component::kFixedUpdate) fixedUpdates_.Add(c);
     if (c.frameCalls_ & Component::kUpdate) updates_.Add(c);
     if (c.frameCalls_ & Component::kLateUpdate) lateUpdates_.Add(c);
+    if (c.frameCalls_ & Component::kPreRender) preRenders_.Add(c);
 }
 
 void Scene::Unlink(Component& c) {
@@ -240,6 +241,7 @@ void Scene::Unlink(Component& c) {
     fixedUpdates_.Remove(c);
     updates_.Remove(c);
     lateUpdates_.Remove(c);
+    preRenders_.Remove(c);
     pendingStart_.Remove(c);
     pendingAwake_.Remove(c);
 }
@@ -250,6 +252,7 @@ void Scene::CompactIfSparse() {
     if (fixedUpdates_.Sparse()) fixedUpdates_.Compact();
     if (updates_.Sparse()) updates_.Compact();
     if (lateUpdates_.Sparse()) lateUpdates_.Compact();
+    if (preRenders_.Sparse()) preRenders_.Compact();
 }
 
 template <void (Component::*Call)(), class List> void Scene::DispatchFrameCall(const List& list) {
@@ -401,6 +404,8 @@ void Scene::Frame(float realDelta) {
     if (!quitting_) routines_.Step();
     if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.AfterRoutines(); });
     if (!quitting_) DispatchFrameCall<&Component::LateUpdate>(lateUpdates_);
+    if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.AfterLateUpdate(); });
+    if (!quitting_) DispatchFrameCall<&Component::PreRender>(preRenders_);
     if (!quitting_) EachSystem(systems_, [&](SceneSystem& s) { s.Render(); });
     ProcessDestroyQueue();
     CompactIfSparse();

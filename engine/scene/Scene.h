@@ -95,11 +95,12 @@ private:
 class SceneSystem {
 public:
     virtual ~SceneSystem() = default;
-    virtual void BeginFrame() {}    // before anything else of the frame (input)
-    virtual void FixedStep() {}     // after each step's FixedUpdates (physics)
-    virtual void AfterRoutines() {} // after frame updates and routines (tweens)
-    virtual void Render() {}        // after LateUpdate (drawing)
-    virtual void EndFrame() {}      // after deferred destruction
+    virtual void BeginFrame() {}      // before anything else of the frame (input)
+    virtual void FixedStep() {}       // after each step's FixedUpdates (physics)
+    virtual void AfterRoutines() {}   // after frame updates and routines (tweens)
+    virtual void AfterLateUpdate() {} // after LateUpdate: cameras are placed for the frame
+    virtual void Render() {}          // after PreRender (drawing)
+    virtual void EndFrame() {}        // after deferred destruction
     // Around a pause, resume or quit dispatch to every component (the store
     // commits everything written in between as one transaction).
     virtual void BeginDispatch(LifecycleDispatch) {}
@@ -232,6 +233,7 @@ private:
     detail::SlotList<Component, CallSlot<0>> fixedUpdates_;
     detail::SlotList<Component, CallSlot<1>> updates_;
     detail::SlotList<Component, CallSlot<2>> lateUpdates_;
+    detail::SlotList<Component, CallSlot<3>> preRenders_;
     detail::SlotList<Component, StartSlot> pendingStart_;
     detail::SlotList<Component, AwakeSlot> pendingAwake_;
     struct AwakeEntry {

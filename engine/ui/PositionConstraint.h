@@ -9,7 +9,7 @@ template <class T> class Fields;
 class SceneObject;
 
 // Keeps its object at a source object's world position plus
-// `translationOffset` (world units), every frame after the frame updates.
+// `translationOffset` (world units), every frame once the cameras are placed.
 // `weight` blends from where the object is (0) to the constrained spot (1).
 class PositionConstraint : public Component {
 public:
@@ -18,13 +18,13 @@ public:
     float weight = 1;
     bool constraintActive = true;
 
-    // Applies the constraint now (LateUpdate does it each frame).
+    // Applies the constraint now (PreRender does it each frame).
     void Apply();
 
     static void Reflect(Fields<PositionConstraint>& f);
 
 protected:
-    void LateUpdate() override { Apply(); }
+    void PreRender() override { Apply(); }
     void OnEnable() override { Apply(); }
 };
 

@@ -254,6 +254,7 @@ public:
     void BeginFrame() override { journal_.Add("sys.BeginFrame"); }
     void FixedStep() override { journal_.Add("sys.FixedStep"); }
     void AfterRoutines() override { journal_.Add("sys.AfterRoutines"); }
+    void AfterLateUpdate() override { journal_.Add("sys.AfterLateUpdate"); }
     void Render() override { journal_.Add("sys.Render"); }
     void EndFrame() override { journal_.Add("sys.EndFrame"); }
     void BeginDispatch(LifecycleDispatch d) override { journal_.Add("sys.Begin" + Name(d)); }
@@ -273,10 +274,21 @@ Routine NoteEveryFrame(Recorder& r) {
     }
 }
 
+// Readers of the camera (billboards) note the stage they run in.
+class PreRenderNote : public Component {
+public:
+    explicit PreRenderNote(Journal& j) : journal_(j) {}
+
+private:
+    void PreRender() override { journal_.Add(object().name() + ".PreRender"); }
+    Journal& journal_;
+};
+
 TEST_F(Lifecycle, FramePhasesInterleaveSystemsAndComponents) {
     auto* sys = scene.AddSystem(std::make_unique<RecordingSystem>(journal));
     EXPECT_EQ(scene.GetSystem<RecordingSystem>(), sys);
     Recorder* a = Make("A");
+    a->object().AddComponent<PreRenderNote>(journal);
     Recorder* doomed = Make("Doomed");
     doomed->SetEnabled(false); // keeps its frame calls out of the way
     a->onStart = [](Recorder& r) { r.StartRoutine(NoteEveryFrame(r)); };
@@ -287,9 +299,10 @@ TEST_F(Lifecycle, FramePhasesInterleaveSystemsAndComponents) {
 
     journal.Clear();
     scene.Frame(2 * Time::kFixedDeltaTime);
-    EXPECT_EQ(journal.lines(), (Lines{"sys.BeginFrame", "A.FixedUpdate", "sys.FixedStep", "A.FixedUpdate",
-                                      "sys.FixedStep", "A.Update", "A.Routine", "sys.AfterRoutines", "A.LateUpdate",
-                                      "sys.Render", "Doomed.OnDestroy", "sys.EndFrame"}));
+    EXPECT_EQ(journal.lines(),
+              (Lines{"sys.BeginFrame", "A.FixedUpdate", "sys.FixedStep", "A.FixedUpdate", "sys.FixedStep", "A.Update",
+                     "A.Routine", "sys.AfterRoutines", "A.LateUpdate", "sys.AfterLateUpdate", "A.PreRender",
+                     "sys.Render", "Doomed.OnDestroy", "sys.EndFrame"}));
 
     journal.Clear();
     scene.Pause(true);
