@@ -2,8 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/device/DeviceIdentity.h"
 
 namespace th {
+
+namespace {
+// The store's name for the game.
+constexpr std::string_view kPackageIdentifier = "com.timberholm.game";
+} // namespace
 
 void Notification::Reflect(Fields<Notification>& f) {
     f.Field("key", &Notification::key)
@@ -42,6 +48,7 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("MmpPrimary", &QLConfig::MmpPrimary)
         .Field("MmpPrimaryAppToken", &QLConfig::MmpPrimaryAppToken)
         .Field("MmpSecondary", &QLConfig::MmpSecondary)
+        .Field("MmpSecondaryApiKey", &QLConfig::MmpSecondaryApiKey)
         .Field("AdNetworkAndroidAppId", &QLConfig::AdNetworkAndroidAppId)
         .Field("AdNetworkIosAppId", &QLConfig::AdNetworkIosAppId)
         .Field("IosInterstitial", &QLConfig::IosInterstitial)
@@ -54,11 +61,27 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("NotifAuthorizationAlert", &QLConfig::NotifAuthorizationAlert)
         .Field("NotifAuthorizationBadge", &QLConfig::NotifAuthorizationBadge)
         .Field("NotifAuthorizationSound", &QLConfig::NotifAuthorizationSound)
-        .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
+        .Field("NotificationsAuto", &QLConfig::NotificationsAuto)
+        .Field("UrlProd", &QLConfig::UrlProd)
+        .Field("UrlDev", &QLConfig::UrlDev);
 }
 
 QLConfig* QLConfig::Create() {
     return Assets::Load<QLConfig>(ASSET_PATH);
+}
+
+std::string QLConfig::deviceKey() {
+    return DeviceIdentity::UniqueIdentifier();
+}
+
+std::string QLConfig::GetAndroidId() {
+    return std::string(kPackageIdentifier);
+}
+
+std::string QLConfig::Masked(std::string_view secret) {
+    if (secret.empty()) return {};
+    if (secret.size() <= 8) return "****";
+    return "****" + std::string(secret.substr(secret.size() - 4));
 }
 
 void QLConfig::LogWarning(std::string_view msg) {

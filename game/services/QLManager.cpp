@@ -33,14 +33,15 @@ void QLManager::Awake() {
     // The settings screen waits inactive until it is shown.
     _dataManager = object().GetComponentInChildren<QLDataManager>();
     _adsManager = object().GetComponentInChildren<AdsManager>();
+    _socialManager = object().GetComponentInChildren<SocialManager>();
     _noInternetManager = object().GetComponentInChildren<NoInternetManager>();
+    _pushNotificationManager = object().GetComponentInChildren<PushNotificationManager>();
+    _rateManager = object().GetComponentInChildren<RateManager>();
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
     Prefs::SetInt(PLAYER_LAUNCH_COUNT, CountOneMore(Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0)));
-#ifdef NDEBUG
     // A store build writes no category logs, whatever the asset says.
-    if (qlConfig) qlConfig->activeLogs = QLLogCategories::None;
-#endif
+    if (!developerBuild && qlConfig) qlConfig->activeLogs = QLLogCategories::None;
     Log::Info("[Varnic] QLManager : Initialize !");
 }
 

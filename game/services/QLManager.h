@@ -4,9 +4,12 @@
 #include "game/services/AdsManager.h"
 #include "game/services/BaseManager.h"
 #include "game/services/NoInternetManager.h"
+#include "game/services/PushNotificationManager.h"
 #include "game/services/QLConfig.h"
 #include "game/services/QLDataManager.h"
+#include "game/services/RateManager.h"
 #include "game/services/SettingManager.h"
+#include "game/services/SocialManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace th {
@@ -20,17 +23,48 @@ public:
     static constexpr std::string_view VERSION = "0.1.0";
     static constexpr std::string_view PLAYER_LAUNCH_COUNT = "QL_PLAYER_LAUNCH_COUNT";
     static constexpr std::string_view PLAYER_GAME_COUNT = "QL_PLAYER_GAME_COUNT";
+    // Developer builds keep the configuration's log categories; a store build
+    // switches them all off at creation.
+#ifdef NDEBUG
+    static inline bool developerBuild = false;
+#else
+    static inline bool developerBuild = true;
+#endif
 
     Ref<QLConfig> qlConfig;
 
     // A play is in progress.
-    bool HasGameStarted() const { return _hasGameStarted; }
+    bool HasGameStarted() const {
+        return _hasGameStarted;
+    }
 
-    AdsManager* adsManager() const { return _adsManager.Get(); }
-    SettingManager* settingManager() const { return _settingManager.Get(); }
-    NoInternetManager* noInternetManager() const { return _noInternetManager.Get(); }
-    VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
-    QLDataManager* dataManager() const { return _dataManager.Get(); }
+    // The service managers, found among the children at creation; empty when
+    // the scene has none. Consent, localisation and sound arrive with their
+    // own managers.
+    AdsManager* adsManager() const {
+        return _adsManager.Get();
+    }
+    SocialManager* socialManager() const {
+        return _socialManager.Get();
+    }
+    NoInternetManager* noInternetManager() const {
+        return _noInternetManager.Get();
+    }
+    PushNotificationManager* pushNotificationManager() const {
+        return _pushNotificationManager.Get();
+    }
+    RateManager* rateManager() const {
+        return _rateManager.Get();
+    }
+    SettingManager* settingManager() const {
+        return _settingManager.Get();
+    }
+    VibrationManager* vibrationManager() const {
+        return _vibrationManager.Get();
+    }
+    QLDataManager* dataManager() const {
+        return _dataManager.Get();
+    }
 
     // A second start before an end is ignored, and so is an end without a start.
     void OnGameStarted(int level);
@@ -45,9 +79,13 @@ public:
         float score = 0;
     };
     // The play in progress, or the last one (level 0 before the first).
-    const Play& lastPlay() const { return _lastPlay; }
+    const Play& lastPlay() const {
+        return _lastPlay;
+    }
 
-    bool IsFirstTimeAppLaunched() const { return GetPlayerLaunchCount() == 1; }
+    bool IsFirstTimeAppLaunched() const {
+        return GetPlayerLaunchCount() == 1;
+    }
     int GetPlayerLaunchCount() const;
 
     static void Reflect(Fields<QLManager>& f);
@@ -59,8 +97,11 @@ private:
     bool _hasGameStarted = false;
     Play _lastPlay;
     Ref<AdsManager> _adsManager;
-    Ref<SettingManager> _settingManager;
+    Ref<SocialManager> _socialManager;
     Ref<NoInternetManager> _noInternetManager;
+    Ref<PushNotificationManager> _pushNotificationManager;
+    Ref<RateManager> _rateManager;
+    Ref<SettingManager> _settingManager;
     Ref<VibrationManager> _vibrationManager;
     Ref<QLDataManager> _dataManager;
 };
