@@ -66,6 +66,8 @@ TEST(Http, FailuresEndTheRequestWithWhatWentWrong) {
     shortWait.totalTimeout = 300ms;
     HttpOptions small;
     small.maxBodyBytes = 1000;
+    HttpOptions lookup;
+    lookup.connectTimeout = 3000ms;
     struct Case {
         const char* what;
         std::string url;
@@ -87,7 +89,8 @@ TEST(Http, FailuresEndTheRequestWithWhatWentWrong) {
          "imeout"},
         {"longer than allowed", server.Url("/long"), small, HttpRequest::Result::ConnectionError, 200,
          "longer than 1000 bytes"},
-        {"no host", "http://no-such-host.invalid/x", {}, HttpRequest::Result::ConnectionError, 0, "resolve"},
+        // Without a name server the lookup times out instead; either way it ends.
+        {"no host", "http://no-such-host.invalid/x", lookup, HttpRequest::Result::ConnectionError, 0, "esolv"},
         {"not http", "file:///etc/passwd", {}, HttpRequest::Result::ConnectionError, 0, "rotocol"},
     };
     for (const Case& c : cases) {
