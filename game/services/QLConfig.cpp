@@ -61,9 +61,7 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("NotifAuthorizationAlert", &QLConfig::NotifAuthorizationAlert)
         .Field("NotifAuthorizationBadge", &QLConfig::NotifAuthorizationBadge)
         .Field("NotifAuthorizationSound", &QLConfig::NotifAuthorizationSound)
-        .Field("NotificationsAuto", &QLConfig::NotificationsAuto)
-        .Field("UrlProd", &QLConfig::UrlProd)
-        .Field("UrlDev", &QLConfig::UrlDev);
+        .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
 }
 
 QLConfig* QLConfig::Create() {
