@@ -56,6 +56,7 @@ public:
 
 private:
     friend class HttpWorker;
+    friend class Http;
     Method method_;
     std::string url_;
     std::string requestBody_;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     std::string GetSample() const;
     bool IsSample() const;
     void GenerateSample();
+
+    // Replaces the random draw in [0, 1] (none restores it).
+    static void SetDrawForTests(std::function<float()> draw);
 
     static void Reflect(Fields<ABTestingManager>& f);
 

@@ -46,8 +46,6 @@ struct SessionData {
     int fps_ads = 0;
     std::string app_tracking_status;
     std::string push_notif_status;
-    // Shared with the attribution layer; none when it has no record.
-    const AttributionData* attribution = nullptr;
     std::string bundleID;
     std::string mmp;
     std::string mediation;
@@ -59,8 +57,10 @@ struct SessionData {
     std::vector<AdData> ads_rewarded;
     std::vector<AdData> ads_banner;
 
-    // Appends the JSON object of the session to `out`.
-    void AppendJson(std::string& out) const;
+    // Appends the JSON object of the session to `out`. `attribution` is the
+    // attribution layer's record as it stands (it is shared, so later
+    // answers count); none writes an empty one.
+    void AppendJson(std::string& out, const AttributionData* attribution) const;
 };
 
 // The record posted when a session closes.
@@ -82,7 +82,7 @@ struct AppData {
 
     // Appends the JSON object of the record to `out` (members in this order;
     // a closed session is null).
-    void AppendJson(std::string& out) const;
+    void AppendJson(std::string& out, const AttributionData* attribution) const;
 };
 
 // Keeps one analytics session at a time, with its plays, ad events, revenue
@@ -129,6 +129,8 @@ private:
     void SessionEnd();
     void DebugSession() const;
     bool AdOnScreen() const;
+    // The attribution layer's record as it stands, or none.
+    const AttributionData* Attribution() const;
 
     bool _onStart = false;
     AppData _appData;
@@ -136,11 +138,13 @@ private:
     std::optional<std::size_t> _gameD;
     float _gamePlaytime = 0;
     float _sessionPlaytime = 0;
-    float _timeLoad = 0;
+    // Real seconds and counts of frames, over the whole process (doubles: a
+    // float stops adding a frame's time after a day or so).
+    double _timeLoad = 0;
     int _timeNb = 0;
-    float _fpsNoAdsTime = 0;
+    double _fpsNoAdsTime = 0;
     int _fpsNoAdsNb = 0;
-    float _fpsAdsTime = 0;
+    double _fpsAdsTime = 0;
     int _fpsAdsNb = 0;
     // The body of the last post, reused so posting does not grow it again.
     std::string _body;

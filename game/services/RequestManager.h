@@ -21,9 +21,10 @@ public:
 
     enum class e_Platforms { None = 0, Ios = 1, Android = 2 };
 
-    // The production base address of the publisher's games API.
-    static constexpr std::string_view URL_PROD = "https://games-api.varnic.example/v";
-    // A local development server (tools/backend).
+    // The base addresses of the publisher's games API, production and a local
+    // development server (tools/backend), when the configuration's UrlProd
+    // and UrlDev are empty.
+    static constexpr std::string_view URL_PROD = "https://api.varnic.example/v";
     static constexpr std::string_view URL_DEV = "http://127.0.0.1:8642/v";
     static constexpr int VERSION = 6;
     static constexpr bool DEV_MODE = false;
