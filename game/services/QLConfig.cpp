@@ -3,13 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/device/DeviceIdentity.h"
+#include "engine/device/SystemInfo.h"
 
 namespace th {
-
-namespace {
-// The store's name for the game.
-constexpr std::string_view kPackageIdentifier = "com.timberholm.game";
-} // namespace
 
 void Notification::Reflect(Fields<Notification>& f) {
     f.Field("key", &Notification::key)
@@ -61,7 +57,9 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("NotifAuthorizationAlert", &QLConfig::NotifAuthorizationAlert)
         .Field("NotifAuthorizationBadge", &QLConfig::NotifAuthorizationBadge)
         .Field("NotifAuthorizationSound", &QLConfig::NotifAuthorizationSound)
-        .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
+        .Field("NotificationsAuto", &QLConfig::NotificationsAuto)
+        .Field("UrlProd", &QLConfig::UrlProd)
+        .Field("UrlDev", &QLConfig::UrlDev);
 }
 
 QLConfig* QLConfig::Create() {
@@ -73,7 +71,7 @@ std::string QLConfig::deviceKey() {
 }
 
 std::string QLConfig::GetAndroidId() {
-    return std::string(kPackageIdentifier);
+    return SystemInfo::Facts().packageId;
 }
 
 std::string QLConfig::Masked(std::string_view secret) {

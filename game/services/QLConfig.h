@@ -71,6 +71,10 @@ public:
     bool NotifAuthorizationBadge = true;
     bool NotifAuthorizationSound = true;
     std::vector<Notification> NotificationsAuto;
+    // The publisher's games API: the production base address and a local
+    // development server, each ending in "/v" (the API version follows).
+    std::string UrlProd;
+    std::string UrlDev;
 
     // The device's unique identifier (stable per device and game, never the
     // machine's raw id). Read-only.

@@ -91,6 +91,26 @@ TEST_F(QLManagerTest, StartAndEndGuardsCountEachPlayOnce) {
     EXPECT_TRUE(m->lastPlay().levelComplete) << "the second end is ignored";
 }
 
+TEST_F(QLManagerTest, TheAnalyticsHearEachAcceptedStartAndEndOnce) {
+    QLManager* m = Launch();
+    ASSERT_EQ(m->analyticsManager(), analytics);
+    const SessionData& session = analytics->GetSession();
+    m->OnGameFinished(false, 0); // no play yet
+    EXPECT_EQ(session.nb_lose, 0);
+
+    m->OnGameStarted(3);
+    m->OnGameStarted(3);
+    ASSERT_EQ(session.games.size(), 1u);
+    EXPECT_EQ(session.games[0].level, 3);
+    EXPECT_EQ(session.nb_start, 1);
+    m->OnGameFinished(true, 0);
+    m->OnGameFinished(false, 0);
+    EXPECT_EQ(session.games[0].status, "WIN");
+    EXPECT_EQ(session.nb_win, 1);
+    EXPECT_EQ(session.nb_lose, 0);
+    EXPECT_EQ(session.nb_start, 0);
+}
+
 TEST_F(QLManagerTest, ItFindsEveryManagerAndLogsItsStart) {
     LogCapture log;
     QLManager* m = Launch();

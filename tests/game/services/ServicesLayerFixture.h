@@ -1,5 +1,6 @@
 #pragma once
-// The services object with the social, rate and notification managers too,
+// The services object with the social, rate, notification and analytics
+// managers too,
 // and stand-ins of the social SDK and the rate prompt owned by the test.
 #include "engine/sdk/RatePrompt.h"
 #include "engine/sdk/SocialSdk.h"
@@ -27,6 +28,7 @@ protected:
         socialManager = scene().CreateObject("Social", &root)->AddComponent<SocialManager>();
         rateManager = scene().CreateObject("Rate", &root)->AddComponent<RateManager>();
         pushManager = scene().CreateObject("Push", &root)->AddComponent<PushNotificationManager>();
+        analytics = scene().CreateObject("Analytics", &root)->AddComponent<AnalyticsManager>();
         scene().EndDeferAwake();
         return m;
     }
@@ -36,6 +38,7 @@ protected:
     SocialManager* socialManager = nullptr;
     RateManager* rateManager = nullptr;
     PushNotificationManager* pushManager = nullptr;
+    AnalyticsManager* analytics = nullptr;
 };
 
 } // namespace th::test
