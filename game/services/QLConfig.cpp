@@ -67,7 +67,7 @@ QLConfig* QLConfig::Create() {
 }
 
 std::string QLConfig::deviceKey() {
-    return DeviceIdentity::UniqueIdentifier();
+    return DeviceIdentity::UniqueIdentifier(GetAndroidId());
 }
 
 std::string QLConfig::GetAndroidId() {

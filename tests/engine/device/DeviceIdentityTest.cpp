@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "engine/device/DeviceIdentity.h"
@@ -29,19 +31,21 @@ TEST(DeviceIdentity, HmacSha256MatchesTheStandardVectors) {
 
 TEST(DeviceIdentity, TheIdentifierIsStablePerApplicationAndHidesTheMachineId) {
     DeviceIdentity::SetOverride("");
-    DeviceIdentity::SetApplicationKey("timberholm");
-    const std::string id = DeviceIdentity::UniqueIdentifier();
+    const std::string id = DeviceIdentity::UniqueIdentifier("com.example.one");
     ASSERT_EQ(id.size(), 32u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(DeviceIdentity::UniqueIdentifier(), id) << "the same for the process";
+    EXPECT_EQ(DeviceIdentity::UniqueIdentifier("com.example.one"), id) << "the same for the process";
+    EXPECT_NE(DeviceIdentity::UniqueIdentifier("com.example.two"), id) << "another application sees another id";
+    EXPECT_EQ(DeviceIdentity::UniqueIdentifier("com.example.one"), id);
 
-    DeviceIdentity::SetApplicationKey("another-game");
-    EXPECT_NE(DeviceIdentity::UniqueIdentifier(), id) << "another application sees another id";
-    DeviceIdentity::SetApplicationKey("timberholm");
-    EXPECT_EQ(DeviceIdentity::UniqueIdentifier(), id);
+    std::string machine;
+    if (std::ifstream in("/etc/machine-id"); in >> machine) {
+        EXPECT_EQ(id, DeviceIdentity::HmacSha256Hex(machine, "com.example.one").substr(0, 32));
+        EXPECT_EQ(id.find(machine.substr(0, 8)), std::string::npos) << "not the machine id itself";
+    }
 
     DeviceIdentity::SetOverride("fixed");
-    EXPECT_EQ(DeviceIdentity::UniqueIdentifier(), "fixed");
+    EXPECT_EQ(DeviceIdentity::UniqueIdentifier("com.example.one"), "fixed");
     DeviceIdentity::SetOverride("");
 }
 
