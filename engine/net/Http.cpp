@@ -11,6 +11,11 @@ namespace th {
 
 HttpRequest::HttpRequest(Method method, std::string url) : method_(method), url_(std::move(url)) {}
 
+namespace {
+// Every request that ended, for Http::Completions.
+std::atomic<std::uint64_t> g_completions{0};
+} // namespace
+
 // Everything libcurl does happens on this thread: the frame only queues a
 // request and later reads one atomic flag.
 class HttpWorker {
@@ -211,6 +216,7 @@ private:
     void Finish(HttpRequest& r, HttpRequest::Result result, std::string error) {
         r.error_ = std::move(error);
         r.result_.store(result, std::memory_order_release);
+        g_completions.fetch_add(1, std::memory_order_release);
         inFlight_.fetch_sub(1, std::memory_order_relaxed);
     }
 
@@ -282,6 +288,10 @@ std::size_t Http::InFlight() {
     Client& c = TheClient();
     std::lock_guard lock(c.mutex);
     return c.worker ? c.worker->InFlight() : 0;
+}
+
+std::uint64_t Http::Completions() {
+    return g_completions.load(std::memory_order_acquire);
 }
 
 void Http::Shutdown(std::chrono::milliseconds grace) {

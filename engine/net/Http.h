@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ public:
 
     // Requests sent and not done yet.
     static std::size_t InFlight();
+    // How many requests have ended so far, of all the process sent: while it
+    // stays the same, no request has become done, so a poll of many
+    // requests can skip looking at each (one atomic load, no lock).
+    static std::uint64_t Completions();
     // Waits up to `grace` for the requests in flight (a session posted at
     // quit), then cancels the rest and stops the worker. The next request
     // starts a new one. Process exit does this with a short grace.

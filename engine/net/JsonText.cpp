@@ -125,12 +125,12 @@ void AppendJsonNumber(std::string& out, long long v) {
     out.append(buf, r.ptr);
 }
 
-bool ReadDataReply(std::string_view body, nlohmann::json& data, std::string& error) {
+bool ReadDataReply(std::string_view body, nlohmann::ordered_json& data, std::string& error) {
     if (TooDeep(body)) {
         error = "the answer nests deeper than " + std::to_string(kMaxDepth) + " levels";
         return false;
     }
-    nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(body, nullptr, false);
     if (doc.is_discarded()) {
         error = "the answer is not JSON";
         return false;

@@ -26,6 +26,6 @@ inline void AppendJsonBool(std::string& out, bool v) {
 // An answer of the publisher's API, {"data": ...}: true with `data` set to
 // its member "data"; false with `error` saying what was wrong (not JSON, no
 // object, no "data", nested too deep). Never throws.
-bool ReadDataReply(std::string_view body, nlohmann::json& data, std::string& error);
+bool ReadDataReply(std::string_view body, nlohmann::ordered_json& data, std::string& error);
 
 } // namespace th

@@ -145,11 +145,19 @@ void RequestManager::Start() {
 
 void RequestManager::Update() {
     SystemInfo::Pump();
+    // Nothing ended since the last look and nothing was left over: no
+    // request needs looking at, however many are in flight.
+    const std::uint64_t completions = Http::Completions();
+    if (completions == _seenCompletions && !_mayHaveDone) return;
+    _seenCompletions = completions;
+    _mayHaveDone = false;
     for (std::size_t i = 0; i < _requests.size(); ++i) {
         if (!_requests[i].request->isDone()) continue;
         // Out of the list before the callback runs: it may send again.
         Pending done = std::move(_requests[i]);
         _requests.erase(_requests.begin() + static_cast<std::ptrdiff_t>(i));
+        // Others may have ended too; they go in the next frames.
+        _mayHaveDone = true;
         const HttpRequest& r = *done.request;
         if (!r.succeeded()) {
             if (RequestLogs()) DebugLog("[HttpRequest][ERROR] " + MaskForLog(r.url()) + " " + r.error());

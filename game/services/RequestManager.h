@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,10 @@ private:
 
     // In sending order; one completion delivered per frame.
     std::vector<Pending> _requests;
+    // Http::Completions() at the last look, and whether that look delivered
+    // one (so more may be done already).
+    std::uint64_t _seenCompletions = 0;
+    bool _mayHaveDone = false;
 };
 
 } // namespace th

@@ -59,10 +59,7 @@ TEST(Http, FailuresEndTheRequestWithWhatWentWrong) {
     server.Answer("/fail", 500, "{\"error\":\"down\"}");
     server.Answer("/missing", 404, "no");
     server.Answer("/long", 200, std::string(5000, 'x'), "text/plain");
-    server.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(1500ms);
-        res.set_content("late", "text/plain");
-    });
+    server.AnswerLate("/slow", 1500ms, "late");
     server.Start();
 
     HttpOptions shortWait;
@@ -162,10 +159,7 @@ TEST(Http, CancelledAndShutDownRequestsEndCancelled) {
 
 TEST(Http, AShutdownGivesTheRequestsInFlightTheirGrace) {
     LocalServer server;
-    server.server().Post("/session", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(200ms);
-        res.set_content("kept", "text/plain");
-    });
+    server.AnswerLate("/session", 200ms, "kept");
     server.Start();
     auto r = Http::Post(server.Url("/session"), "{}", "application/json");
     ASSERT_TRUE(server.WaitForRequests(1));

@@ -68,7 +68,7 @@ TEST(JsonText, AnApiAnswerGivesItsDataOrSaysWhatIsWrong) {
         {"{\"data\":\"\xff\"}", false, "the answer is not JSON"},
     };
     for (const Case& c : cases) {
-        nlohmann::json data;
+        nlohmann::ordered_json data;
         std::string error;
         EXPECT_EQ(ReadDataReply(c.body, data, error), c.ok) << c.body.substr(0, 40);
         EXPECT_EQ(c.ok ? data.dump() : error, c.errorOrData) << c.body.substr(0, 40);

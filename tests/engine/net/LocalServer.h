@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,25 +49,45 @@ public:
                              req.get_header_value("Content-Type"), req.body});
             changed_.notify_all();
         });
+        // Handlers cannot be added while the server runs; one serves all
+        // paths from the table of answers.
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            Canned answer;
+            {
+                std::lock_guard lock(mutex_);
+                const auto it = answers_.find(req.path);
+                if (it == answers_.end()) {
+                    res.status = 404;
+                    return;
+                }
+                answer = it->second;
+            }
+            std::this_thread::sleep_for(answer.delay);
+            res.status = answer.status;
+            res.set_content(answer.body, answer.type);
+        };
+        server_.Get(".*", handler);
+        server_.Post(".*", handler);
         port_ = server_.bind_to_any_port("127.0.0.1");
     }
     ~LocalServer() { Stop(); }
     LocalServer(const LocalServer&) = delete;
     LocalServer& operator=(const LocalServer&) = delete;
 
-    httplib::Server& server() { return server_; }
     int port() const { return port_; }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
-    // Answers `body` with `status` at `path`, for GET and POST.
+    // Answers `body` with `status` at `path`, for GET and POST; may be
+    // called while the server runs. A path with no answer gets 404.
     void Answer(const std::string& path, int status, const std::string& body,
                 const std::string& type = "application/json") {
-        auto handler = [status, body, type](const httplib::Request&, httplib::Response& res) {
-            res.status = status;
-            res.set_content(body, type);
-        };
-        server_.Get(path, handler);
-        server_.Post(path, handler);
+        std::lock_guard lock(mutex_);
+        answers_[path] = {status, body, type};
+    }
+    // Answers at `path` after `delay`.
+    void AnswerLate(const std::string& path, std::chrono::milliseconds delay, const std::string& body) {
+        std::lock_guard lock(mutex_);
+        answers_[path] = {200, body, "text/plain", delay};
     }
 
     void Start() {
@@ -104,7 +125,14 @@ public:
     }
 
 private:
+    struct Canned {
+        int status = 200;
+        std::string body;
+        std::string type;
+        std::chrono::milliseconds delay{0};
+    };
     httplib::Server server_;
+    std::map<std::string, Canned> answers_;
     int port_ = -1;
     std::thread thread_;
     mutable std::mutex mutex_;

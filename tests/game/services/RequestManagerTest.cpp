@@ -68,19 +68,25 @@ TEST_F(RequestManagerTest, OneCompletionIsDeliveredPerFrameInSendingOrder) {
     requests->SendPost(server.Url("/v6/ping"), "{}", [&](const Answer& a) {
         got.push_back("2:" + a.value_or("none"));
         // A callback may send again.
-        requests->SendGet(server.Url("/v6/fail"), [&](const Answer& b) { got.push_back("3:" + b.value_or("none")); });
+        requests->SendGet(server.Url("/v6/fail"), [&](const Answer& b) { got.push_back("4:" + b.value_or("none")); });
     });
     requests->SendGet(server.Url("/v6/ping?untracked")); // no callback: never held
-    EXPECT_EQ(requests->pendingCount(), 2u);
+    requests->SendGet(server.Url("/v6/ping?n=3"), [&](const Answer& a) { got.push_back("3:" + a.value_or("none")); });
+    EXPECT_EQ(requests->pendingCount(), 3u);
     ASSERT_TRUE(test::PollUntil(AllFinished));
 
+    // All three are done before the first frame; they come one a frame.
     Frame();
     EXPECT_EQ(got, (std::vector<std::string>{"1:pong"}));
     Frame();
     EXPECT_EQ(got, (std::vector<std::string>{"1:pong", "2:pong"}));
     ASSERT_TRUE(test::PollUntil(AllFinished));
     Frame();
-    EXPECT_EQ(got, (std::vector<std::string>{"1:pong", "2:pong", "3:none"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"1:pong", "2:pong", "3:pong"}));
+    Frame();
+    EXPECT_EQ(got, (std::vector<std::string>{"1:pong", "2:pong", "3:pong", "4:none"}));
+    Frames(3);
+    EXPECT_EQ(got.size(), 4u);
     EXPECT_EQ(requests->pendingCount(), 0u);
 }
 
@@ -89,10 +95,7 @@ TEST_F(RequestManagerTest, OneCompletionIsDeliveredPerFrameInSendingOrder) {
 // error line follows the request log switch, and the frames go on.
 TEST_F(RequestManagerTest, FailuresReachTheCallbackAsNoneAndTheLogAsOneLine) {
     server.Answer("/v6/garbage", 200, "\x01<html>{{{", "text/html");
-    server.server().Get("/v6/slow", [](const httplib::Request&, httplib::Response& res) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        res.set_content("late", "text/plain");
-    });
+    server.AnswerLate("/v6/slow", std::chrono::milliseconds(1500), "late");
     config->activeLogs = QLLogCategories::Requests;
     AddReportingServices();
     requests->httpOptions.totalTimeout = std::chrono::milliseconds(300);
