@@ -112,8 +112,9 @@ std::string MachineId() {
 }
 
 struct State {
-    std::string applicationKey = "timberholm";
     std::string overrideId;
+    std::string machine; // the machine id, or a random stand-in for it
+    std::string key;     // the application of `derived`
     std::string derived;
 };
 State& state() {
@@ -148,27 +149,24 @@ std::string DeviceIdentity::HmacSha256Hex(std::string_view key, std::string_view
     return Hex(digest.data(), digest.size());
 }
 
-const std::string& DeviceIdentity::UniqueIdentifier() {
+std::string DeviceIdentity::UniqueIdentifier(std::string_view applicationKey) {
     State& s = state();
     if (!s.overrideId.empty()) return s.overrideId;
-    if (s.derived.empty()) {
-        const std::string machine = MachineId();
-        if (!machine.empty()) {
-            s.derived = HmacSha256Hex(machine, s.applicationKey).substr(0, 32);
-        } else {
+    if (s.machine.empty()) {
+        s.machine = MachineId();
+        if (s.machine.empty()) {
             std::random_device rd;
             std::uint8_t bytes[16];
             for (auto& b : bytes)
                 b = static_cast<std::uint8_t>(rd());
-            s.derived = Hex(bytes, sizeof bytes);
+            s.machine = Hex(bytes, sizeof bytes);
         }
     }
+    if (s.derived.empty() || s.key != applicationKey) {
+        s.key = std::string(applicationKey);
+        s.derived = HmacSha256Hex(s.machine, s.key).substr(0, 32);
+    }
     return s.derived;
-}
-
-void DeviceIdentity::SetApplicationKey(std::string_view key) {
-    state().applicationKey = std::string(key);
-    state().derived.clear();
 }
 
 void DeviceIdentity::SetOverride(std::string_view id) {

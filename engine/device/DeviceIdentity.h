@@ -8,13 +8,12 @@ namespace th {
 // the machine's id (/etc/machine-id) and the application's own id through
 // HMAC-SHA-256, so it stays the same across launches without handing out the
 // machine id itself, and two applications see unrelated values. Without a
-// machine id it is a random value for the process's life.
+// machine id it is derived from a random value kept for the process's life.
 class DeviceIdentity {
 public:
-    // 32 lower-case hex digits.
-    static const std::string& UniqueIdentifier();
-    // The application id the identifier is keyed with (before the first read).
-    static void SetApplicationKey(std::string_view key);
+    // 32 lower-case hex digits, for the application `applicationKey` (its
+    // package identifier).
+    static std::string UniqueIdentifier(std::string_view applicationKey);
     // Forces the identifier (tests); empty goes back to the derived one.
     static void SetOverride(std::string_view id);
 

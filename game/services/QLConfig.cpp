@@ -3,13 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 #include "engine/device/DeviceIdentity.h"
+#include "engine/device/SystemInfo.h"
 
 namespace th {
-
-namespace {
-// The store's name for the game.
-constexpr std::string_view kPackageIdentifier = "com.timberholm.game";
-} // namespace
 
 void Notification::Reflect(Fields<Notification>& f) {
     f.Field("key", &Notification::key)
@@ -71,11 +67,11 @@ QLConfig* QLConfig::Create() {
 }
 
 std::string QLConfig::deviceKey() {
-    return DeviceIdentity::UniqueIdentifier();
+    return DeviceIdentity::UniqueIdentifier(GetAndroidId());
 }
 
 std::string QLConfig::GetAndroidId() {
-    return std::string(kPackageIdentifier);
+    return SystemInfo::Facts().packageId;
 }
 
 std::string QLConfig::Masked(std::string_view secret) {
