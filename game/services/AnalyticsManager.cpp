@@ -13,7 +13,6 @@
 #include "game/services/QLConfig.h"
 #include "game/services/QLManager.h"
 #include "game/services/RequestManager.h"
-#include "game/services/ServiceLookup.h"
 
 namespace th {
 namespace {
@@ -204,7 +203,7 @@ void AnalyticsManager::Start() {
     const SystemFacts& facts = SystemInfo::Facts();
     QLManager* m = QLMANAGER.Get();
     QLConfig* config = m && m->qlConfig ? m->qlConfig.Get() : nullptr;
-    RequestManager* requests = FindServiceManager<RequestManager>();
+    RequestManager* requests = m ? m->requestManager() : nullptr;
     _appData.device_key = config ? config->deviceKey() : std::string();
     _appData.device_platform = static_cast<int>(RequestManager::e_Platforms::Android);
     _appData.device_advertising_id = requests ? requests->GetAdvertisingId() : std::string();
@@ -216,7 +215,7 @@ void AnalyticsManager::Start() {
     _appData.device_processor_type = facts.processorType;
     _appData.game_key = config ? config->gameQlId : std::string();
     _appData.game_version = facts.appVersion;
-    ABTestingManager* ab = FindServiceManager<ABTestingManager>();
+    ABTestingManager* ab = m ? m->abTestingManager() : nullptr;
     _appData.game_ab_testing = ab ? ab->GetPlayerSample() : std::string();
     _appData.sdk_version = QLConfig::VERSION;
     SessionStart();
@@ -235,7 +234,7 @@ SessionData& AnalyticsManager::GetSession() {
     _sessionPlaytime = Time::time();
     QLManager* m = QLMANAGER.Get();
     QLConfig* config = m && m->qlConfig ? m->qlConfig.Get() : nullptr;
-    MmpManager* mmp = FindServiceManager<MmpManager>();
+    MmpManager* mmp = m ? m->mmpManager() : nullptr;
     s.bundleID = config ? config->GetAndroidId() : SystemInfo::Facts().packageId;
     s.mmp = mmp ? mmp->GetMmpName() : std::string();
     s.mediation = MEDIATION_NAME;
@@ -244,7 +243,8 @@ SessionData& AnalyticsManager::GetSession() {
 }
 
 const AttributionData* AnalyticsManager::Attribution() const {
-    MmpManager* mmp = FindServiceManager<MmpManager>();
+    QLManager* m = QLMANAGER.Get();
+    MmpManager* mmp = m ? m->mmpManager() : nullptr;
     return mmp ? mmp->GetAttributionData() : nullptr;
 }
 
@@ -277,7 +277,7 @@ void AnalyticsManager::OnApplicationQuit() {
 void AnalyticsManager::SessionEnd() {
     if (!_appData.session) return;
     QLManager* m = QLMANAGER.Get();
-    RequestManager* requests = FindServiceManager<RequestManager>();
+    RequestManager* requests = m ? m->requestManager() : nullptr;
     SessionData& s = *_appData.session;
     const float now = Time::time();
     if (requests) _appData.device_advertising_id = requests->GetAdvertisingId();

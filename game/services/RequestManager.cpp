@@ -6,7 +6,6 @@
 #include "engine/device/SystemInfo.h"
 #include "game/services/ABTestingManager.h"
 #include "game/services/QLManager.h"
-#include "game/services/ServiceLookup.h"
 
 namespace th {
 namespace {
@@ -69,7 +68,8 @@ std::string RequestManager::GetGameVersion() const {
 }
 
 std::string RequestManager::GetGameAbTesting() const {
-    ABTestingManager* ab = FindServiceManager<ABTestingManager>();
+    QLManager* m = QLMANAGER.Get();
+    ABTestingManager* ab = m ? m->abTestingManager() : nullptr;
     return ab ? ab->GetPlayerSample() : std::string();
 }
 
