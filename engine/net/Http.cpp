@@ -24,13 +24,17 @@ public:
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         multi_ = curl_multi_init();
-        thread_ = std::thread([this] { Run(); });
+        if (multi_) thread_ = std::thread([this] { Run(); });
     }
 
     ~HttpWorker() { Stop(std::chrono::milliseconds(0)); }
 
     void Submit(std::shared_ptr<HttpRequest> request) {
         inFlight_.fetch_add(1, std::memory_order_relaxed);
+        if (!multi_) {
+            Finish(*request, HttpRequest::Result::ConnectionError, "the network client could not start");
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             queue_.push_back(std::move(request));
@@ -46,7 +50,11 @@ public:
 
     // Lets the requests in flight finish for up to `grace`, then ends the rest.
     void Stop(std::chrono::milliseconds grace) {
-        if (!thread_.joinable()) return;
+        if (!thread_.joinable()) {
+            if (multi_) curl_multi_cleanup(multi_);
+            multi_ = nullptr;
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             stopAt_ = std::chrono::steady_clock::now() + grace;

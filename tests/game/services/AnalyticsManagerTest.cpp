@@ -196,6 +196,21 @@ TEST_F(AnalyticsTest, TheFirstFramesAreTheLoadAndAdFramesCountApart) {
     EXPECT_LT(s["fps"].get<int>(), 60);
 }
 
+// Only the play still open gets its time so far at the pause: a play that
+// ended at once keeps its 0.
+TEST_F(AnalyticsTest, ThePauseFillsInOnlyTheOpenPlaysTime) {
+    AddReportingServices();
+    Frames(15);
+    analytics->OnGameStarted(1);
+    analytics->OnGameFinished(false, 0); // lost in the frame it began
+    Frames(30);
+    const Json s = PauseAndReceive()["session"];
+    ASSERT_EQ(s["games"].size(), 1u);
+    EXPECT_EQ(s["games"][0]["status"], "LOSE");
+    EXPECT_EQ(s["games"][0]["playtime"], 0);
+    EXPECT_EQ(s["nb_start"], 0);
+}
+
 TEST_F(AnalyticsTest, SessionKeysAreFreshGuidsEveryLaunch) {
     std::set<std::string> keys;
     for (int i = 0; i < 200; ++i) {
