@@ -1,11 +1,13 @@
 #pragma once
 #include <glm/glm.hpp>
 
+#include "engine/core/Event.h"
 #include "game/core/QLBehaviour.h"
 
 namespace th {
 
 class Harvest;
+class Joystick;
 class Rigidbody;
 
 // Walks the player's character in the joystick's direction on the physics
@@ -26,6 +28,7 @@ protected:
     void Update() override;
     void FixedUpdate() override;
     void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
 
 private:
     friend struct CharacterTestAccess;
@@ -36,6 +39,9 @@ private:
     Ref<Harvest> _harvest;
     glm::vec3 _movDir{0.0f};
     float _amoutMove = 0.0f;
+    // The joystick followed and the listener added to it, left at destruction.
+    Ref<Joystick> _joystick;
+    ListenerToken _onMoveToken = 0;
 };
 
 } // namespace th

@@ -7,7 +7,8 @@
 namespace th {
 
 void Harvest::Reflect(Fields<Harvest>& f) {
-    f.Field("StartHarvesting", &Harvest::StartHarvesting).Field("StopHarvesting", &Harvest::StopHarvesting);
+    f.Field("_currentHarvertCollider", &Harvest::_currentHarvertCollider)
+        .Field("StartHarvesting", &Harvest::StartHarvesting).Field("StopHarvesting", &Harvest::StopHarvesting);
 }
 
 glm::vec3 Harvest::DirResouce() const {
