@@ -33,10 +33,15 @@ void Character::Awake() {
         _joystick = j;
         _onMoveToken = j->onMove().AddListener([this](glm::vec2 v, UiJoystick::e_Action action) {
             switch (action) {
-            case UiJoystick::e_Action::ENDED: _movDir = glm::vec3(0.0f); break;
+            case UiJoystick::e_Action::ENDED:
+                _movDir = glm::vec3(0.0f);
+                break;
             // Only the stick's direction counts, not how far it is pushed.
-            case UiJoystick::e_Action::EXECUTING: _movDir = Math::Normalize(glm::vec3(v.x, 0.0f, v.y)); break;
-            case UiJoystick::e_Action::BEGAN: break;
+            case UiJoystick::e_Action::EXECUTING:
+                _movDir = Math::Normalize(glm::vec3(v.x, 0.0f, v.y));
+                break;
+            case UiJoystick::e_Action::BEGAN:
+                break;
             }
         });
     } else {
@@ -51,9 +56,13 @@ void Character::OnDestroy() {
     QLBehaviour::OnDestroy();
 }
 
-float Character::Speed() const { return _rb ? glm::length(_rb->velocity()) : 0.0f; }
+float Character::Speed() const {
+    return _rb ? glm::length(_rb->velocity()) : 0.0f;
+}
 
-void Character::Update() { _amoutMove = std::max(std::abs(_movDir.x), std::abs(_movDir.z)); }
+void Character::Update() {
+    _amoutMove = std::max(std::abs(_movDir.x), std::abs(_movDir.z));
+}
 
 void Character::FixedUpdate() {
     Rigidbody* rb = _rb.Get();

@@ -19,9 +19,15 @@ void Player::Reflect(Fields<Player>& f) {
         .Field("_baseCurvatureOffset", &Player::_baseCurvatureOffset);
 }
 
-Joystick* Player::joystick() const { return _joystick.Get(); }
-ControlHandler* Player::builderController() const { return _builderController.Get(); }
-ScaleController* Player::scaleController() const { return _scaleController.Get(); }
+Joystick* Player::joystick() const {
+    return _joystick.Get();
+}
+ControlHandler* Player::builderController() const {
+    return _builderController.Get();
+}
+ScaleController* Player::scaleController() const {
+    return _scaleController.Get();
+}
 
 void Player::Awake() {
     QLBehaviour::Awake();

@@ -8,7 +8,8 @@ namespace th {
 
 void Harvest::Reflect(Fields<Harvest>& f) {
     f.Field("_currentHarvertCollider", &Harvest::_currentHarvertCollider)
-        .Field("StartHarvesting", &Harvest::StartHarvesting).Field("StopHarvesting", &Harvest::StopHarvesting);
+        .Field("StartHarvesting", &Harvest::StartHarvesting)
+        .Field("StopHarvesting", &Harvest::StopHarvesting);
 }
 
 glm::vec3 Harvest::DirResouce() const {
