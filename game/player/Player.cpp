@@ -1,0 +1,130 @@
+#include "game/player/Player.h"
+
+#include "engine/camera/CameraBrain.h"
+#include "engine/input/Input.h"
+#include "engine/render/CurvedWorldController.h"
+#include "game/core/Game.h"
+#include "game/player/Cam.h"
+#include "game/player/ControlHandler.h"
+#include "game/player/Joystick.h"
+#include "game/player/ScaleController.h"
+#include "game/resources/RESGenerator.h"
+
+namespace th {
+
+void Player::Reflect(Fields<Player>& f) {
+    f.Field("mode", &Player::mode)
+        .Field("character", &Player::character)
+        .Field("_baseCurvatureSize", &Player::_baseCurvatureSize)
+        .Field("_baseCurvatureOffset", &Player::_baseCurvatureOffset);
+}
+
+Joystick* Player::joystick() const {
+    return _joystick.Get();
+}
+ControlHandler* Player::builderController() const {
+    return _builderController.Get();
+}
+ScaleController* Player::scaleController() const {
+    return _scaleController.Get();
+}
+
+void Player::Awake() {
+    QLBehaviour::Awake();
+    SetPlayer(this);
+    // Gathered pickups fly to the player's character.
+    RESGenerator::SetCharacterLookup([]() -> SceneObject* {
+        Character* c = PLAYER ? PLAYER->character.Get() : nullptr;
+        return c ? &c->object() : nullptr;
+    });
+    _joystick = GetComponent<Joystick>();
+    // The builder's controller is the player's one other touch controller.
+    // It also abandons its placement on every switch to Base; until the
+    // builder exists there is none, and the player runs without it.
+    for (ControlHandler* c : object().GetComponents<ControlHandler>())
+        if (c != _joystick.Get() && dynamic_cast<ScaleController*>(c) == nullptr) {
+            _builderController = c;
+            break;
+        }
+    _scaleController = GetComponent<ScaleController>();
+    if (ControlHandler* b = _builderController.Get()) b->SetEnabled(false);
+    if (ScaleController* s = _scaleController.Get()) s->SetEnabled(false);
+}
+
+void Player::Start() {
+    QLBehaviour::Start();
+    CurvedWorldController* bend = GAME->curvedWorldController.Get();
+    _baseCurvatureOffset = bend->curvatureOffset;
+    _baseCurvatureSize = bend->curvatureSize;
+}
+
+void Player::Update() {
+    if (Input::GetKeyDown(Key::Space)) SwitchMode(mode == Mode::Build ? Mode::Base : Mode::Build);
+}
+
+void Player::SwitchMode(Mode value) {
+    mode = value;
+    const bool build = value == Mode::Build;
+    if (Joystick* j = _joystick.Get()) j->SetEnabled(!build);
+    if (ControlHandler* b = _builderController.Get()) b->SetEnabled(build);
+    if (ScaleController* s = _scaleController.Get()) s->SetEnabled(build);
+    CAM->SetBuilderCam(build);
+    _tweenSize.Kill(false);
+    _tweenOffset.Kill(false);
+    float offset = 0.0f;
+    if (build) {
+        _tweenSize = TweenCurvatureSize(0.0f);
+    } else {
+        _tweenSize = TweenCurvatureSize(_baseCurvatureSize);
+        offset = _baseCurvatureOffset;
+    }
+    _tweenOffset = TweenCurvatureOffset(offset);
+    _onModeChanged.Invoke(value);
+}
+
+namespace {
+
+// The bend is reached through GAME at every step: whatever controller the game
+// holds then is the one tweened.
+CurvedWorldController* Bend() {
+    return QLBehaviour::GAME ? QLBehaviour::GAME->curvedWorldController.Get() : nullptr;
+}
+
+float BlendDuration() {
+    CameraBrain* brain = QLBehaviour::CAM ? QLBehaviour::CAM->brain() : nullptr;
+    return brain ? brain->defaultBlendDuration() : 0.0f;
+}
+
+} // namespace
+
+Tween Player::TweenCurvatureSize(float size) {
+    return Tween::To(
+               this,
+               [] {
+                   CurvedWorldController* b = Bend();
+                   return b ? b->curvatureSize : 0.0f;
+               },
+               [](float v) {
+                   if (CurvedWorldController* b = Bend()) b->curvatureSize = v;
+               },
+               size, BlendDuration())
+        .SetEase(Ease::Linear);
+}
+
+Tween Player::TweenCurvatureOffset(float offset) {
+    return Tween::To(
+               this,
+               [] {
+                   CurvedWorldController* b = Bend();
+                   return b ? b->curvatureOffset : 0.0f;
+               },
+               [](float v) {
+                   if (CurvedWorldController* b = Bend()) b->curvatureOffset = v;
+               },
+               offset, BlendDuration())
+        .SetEase(Ease::Linear);
+}
+
+TH_REGISTER_TYPE(Player, QLBehaviour)
+
+} // namespace th
