@@ -56,14 +56,15 @@ TEST_F(CharacterContent, TemplateLoadsCleanAndStandsOnItsFeet) {
     EXPECT_GT(nose->transform().position().z, 0.15f);
 }
 
-// Both tools hang in the right hand (on -X, the figure's right when it faces
-// +Z), are drawn from primitives and start hidden.
+// Both tools hang in the right hand (on +X, the figure's right when it faces
+// +Z and the camera looks over its back), are drawn from primitives and
+// start hidden.
 TEST_F(CharacterContent, AxeAndPickaxeStartHiddenInTheRightHand) {
     SceneObject* model = Spawn();
     ASSERT_NE(model, nullptr);
     SceneObject* hand = Part(model, "Body/ArmR/HandR");
     ASSERT_NE(hand, nullptr);
-    EXPECT_LT(hand->transform().position().x, -0.1f);
+    EXPECT_GT(hand->transform().position().x, 0.1f);
     for (const char* tool : {"Axe", "Pickaxe"}) {
         SCOPED_TRACE(tool);
         SceneObject* t = Part(model, std::string("Body/ArmR/HandR/") + tool);
