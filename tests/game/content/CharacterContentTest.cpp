@@ -121,6 +121,30 @@ TEST_F(CharacterContent, ParametersReachTheirStates) {
     }
 }
 
+// The stride follows the real speed: two steps in half a second at the
+// walking speed (4.5 units/s), half as fast at half the speed, as on a
+// diagonal or against a wall.
+TEST_F(CharacterContent, WalkCadenceFollowsTheSpeed) {
+    struct Case {
+        float speed;
+        float cyclesPerSecond;
+    };
+    for (const Case c : {Case{4.5f, 2.0f}, Case{2.25f, 1.0f}, Case{6.0f, 8.0f / 3.0f}}) {
+        SCOPED_TRACE(c.speed);
+        SceneObject* model = Spawn();
+        ASSERT_NE(model, nullptr);
+        Animator* a = AnimatorOf(model);
+        Frames(1);
+        a->SetFloat("Speed", c.speed);
+        Frames(15);
+        ASSERT_TRUE(a->IsInState("Walk"));
+        const float before = a->normalizedTime();
+        Frames(60);
+        EXPECT_NEAR(a->normalizedTime() - before, c.cyclesPerSecond, 0.02f);
+        scene.DestroyImmediate(model);
+    }
+}
+
 // Back to Idle as soon as the walk stops, and Walk again; a second harvest
 // start restarts the swing; a swing the harvest takes back in the same frame
 // (Action already false) does not play.
@@ -153,8 +177,10 @@ TEST_F(CharacterContent, SwingsRestartAndStopOnTheirParameters) {
     EXPECT_TRUE(a->IsInState("Idle"));
     StartAction(a, 1);
     a->SetBool("Action", false);
-    Frames(20);
-    EXPECT_TRUE(a->IsInState("Idle"));
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        ASSERT_TRUE(a->IsInState("Idle")) << "frame " << i << ": " << a->currentState();
+    }
 }
 
 // Each swing calls TriggerActionHarvest once per loop, at the moment of
