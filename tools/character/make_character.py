@@ -249,6 +249,7 @@ WALK_LENGTH = 0.5
 WALK_SPEED = 4.5
 LEG_SWING = 34
 ARM_SWING = 30
+FOOT_LIFT = 0.06
 
 
 def walk():
@@ -261,6 +262,11 @@ def walk():
     return clip(L, [
         swing("LegL", LEG_SWING),
         swing("LegR", -LEG_SWING),
+        # The leg swinging through lifts its foot off the ground.
+        move("LegL", [(0, (0, 0, 0), None), (2 * q, (0, 0, 0), "OutQuad"), (3 * q, (0, FOOT_LIFT, 0), "InQuad"),
+                      (L, (0, 0, 0), None)]),
+        move("LegR", [(0, (0, 0, 0), "OutQuad"), (q, (0, FOOT_LIFT, 0), "InQuad"), (2 * q, (0, 0, 0), None),
+                      (L, (0, 0, 0), None)]),
         swing("Body/ArmL", -ARM_SWING),
         swing("Body/ArmR", ARM_SWING),
         # Down at each footfall, up between; a lean into the walk and a
