@@ -11,6 +11,7 @@
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/net/Http.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/Prefs.h"
@@ -62,6 +63,7 @@ void Application::OnSceneCreated(std::function<void(Scene&)> setup) {
 bool Application::Start(std::string& error) {
     Screen::SetSize(options_.width, options_.height);
     Device::SetReachabilityOverride(options_.reachable);
+    Http::SetBackendOverride(options_.backend);
     Assets::SetRoot(options_.AssetsRoot());
     return Launch(error);
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/net/Http.h"
+
 namespace th {
 namespace {
 
@@ -45,6 +47,8 @@ const char* UsageText() {
            "  --script FILE       run an automation script (headless only)\n"
            "  --frames N          headless without a script: quit after N frames\n"
            "  --offline|--online  force the network reachability answer\n"
+           "  --backend BASE      the publisher's API at another base address ending in /v\n"
+           "                      (e.g. http://127.0.0.1:8642/v for ./dev backend)\n"
            "  --help              this text\n";
 }
 
@@ -96,6 +100,11 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
                                   : name == "--script" ? o.script
                                                        : o.dataDir;
             target = std::string(value);
+        } else if (name == "--backend") {
+            if (!takeValue()) return false;
+            if (!Http::IsBackendBase(value))
+                return bad("an http or https base address ending in /v, e.g. http://127.0.0.1:8642/v");
+            o.backend = std::string(value);
         } else if (name == "--size") {
             if (!takeValue()) return false;
             if (!ParseSize(value, o.width, o.height)) return bad("WIDTHxHEIGHT in pixels, e.g. 1248x2688");

@@ -30,6 +30,7 @@ struct RunOptions {
     std::string script;
     std::optional<std::uint64_t> frames; // headless without a script: stop after this many
     std::optional<bool> reachable;       // --online / --offline
+    std::string backend;                 // another base address of the publisher's API, ending in "/v"
 
     float FrameDuration() const { return 1.0f / static_cast<float>(fps); }
     std::string ScenePath() const;

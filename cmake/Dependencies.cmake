@@ -9,7 +9,11 @@ target_compile_definitions(th_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPE
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-target_link_libraries(th_deps INTERFACE PkgConfig::SQLITE3 PkgConfig::SDL2 PkgConfig::EPOXY)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(th_deps INTERFACE PkgConfig::SQLITE3 PkgConfig::SDL2 PkgConfig::EPOXY PkgConfig::CURL)
+# cpp-httplib serves the local publisher back end (tools/backend) and the
+# tests' misbehaving servers; the game itself never links it.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # Bullet for collision and rigid bodies (engine/physics); its headers stay
 # out of the engine's public headers.

@@ -840,6 +840,18 @@ void Assets::UnloadAll() {
     loaded.clear();
 }
 
+namespace {
+std::uint64_t g_unusedReleases = 0;
+} // namespace
+
+void Assets::UnloadUnused() {
+    ++g_unusedReleases;
+}
+
+std::uint64_t Assets::unusedReleaseCount() {
+    return g_unusedReleases;
+}
+
 void Assets::RegisterLoader(std::string extension, Loader loader) {
     extension = Lower(std::move(extension));
     if (extension.empty() || extension.front() != '.') extension.insert(extension.begin(), '.');

@@ -85,6 +85,7 @@
 // template) gives nullptr and one error naming the file; a bad field logs
 // "<file>: <field path>: expected <what>, got <value>", keeps the field's
 // default, and the asset still loads.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +179,12 @@ public:
     static Asset* LoadJsonText(std::string_view path, std::string_view text);
     // Drops every loaded asset (tests, and between scenes).
     static void UnloadAll();
+    // A release of the assets nothing refers to. Assets are shared through
+    // weak handles that keep no count of their users, so none is known to be
+    // unused: everything stays loaded, and the request is only counted (for
+    // the tools that watch memory, and tests).
+    static void UnloadUnused();
+    static std::uint64_t unusedReleaseCount();
 
     // Untyped forms; `expected` null accepts any asset.
     static Asset* LoadAny(std::string_view path, const TypeInfo* expected);

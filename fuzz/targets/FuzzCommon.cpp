@@ -76,6 +76,7 @@ const std::vector<Target>& Targets() {
         {"asset", FuzzAsset, AssetLoadsClean},    {"record", FuzzRecord, RecordLoadsClean},
         {"script", FuzzScript, ScriptLoadsClean}, {"png", FuzzPng, PngLoadsClean},
         {"font", FuzzFont, FontLoadsClean},
+        {"reply", FuzzReply, ReplyLoadsClean},
     };
     return targets;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/device/DeviceIdentity.h"
+#include "engine/device/SystemInfo.h"
 
 namespace th {
 
@@ -42,6 +44,7 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("MmpPrimary", &QLConfig::MmpPrimary)
         .Field("MmpPrimaryAppToken", &QLConfig::MmpPrimaryAppToken)
         .Field("MmpSecondary", &QLConfig::MmpSecondary)
+        .Field("MmpSecondaryApiKey", &QLConfig::MmpSecondaryApiKey)
         .Field("AdNetworkAndroidAppId", &QLConfig::AdNetworkAndroidAppId)
         .Field("AdNetworkIosAppId", &QLConfig::AdNetworkIosAppId)
         .Field("IosInterstitial", &QLConfig::IosInterstitial)
@@ -54,11 +57,27 @@ void QLConfig::Reflect(Fields<QLConfig>& f) {
         .Field("NotifAuthorizationAlert", &QLConfig::NotifAuthorizationAlert)
         .Field("NotifAuthorizationBadge", &QLConfig::NotifAuthorizationBadge)
         .Field("NotifAuthorizationSound", &QLConfig::NotifAuthorizationSound)
-        .Field("NotificationsAuto", &QLConfig::NotificationsAuto);
+        .Field("NotificationsAuto", &QLConfig::NotificationsAuto)
+        .Field("UrlProd", &QLConfig::UrlProd)
+        .Field("UrlDev", &QLConfig::UrlDev);
 }
 
 QLConfig* QLConfig::Create() {
     return Assets::Load<QLConfig>(ASSET_PATH);
+}
+
+std::string QLConfig::deviceKey() {
+    return DeviceIdentity::UniqueIdentifier(GetAndroidId());
+}
+
+std::string QLConfig::GetAndroidId() {
+    return SystemInfo::Facts().packageId;
+}
+
+std::string QLConfig::Masked(std::string_view secret) {
+    if (secret.empty()) return {};
+    if (secret.size() <= 8) return "****";
+    return "****" + std::string(secret.substr(secret.size() - 4));
 }
 
 void QLConfig::LogWarning(std::string_view msg) {

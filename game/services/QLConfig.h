@@ -53,6 +53,9 @@ public:
     bool MmpPrimary = true;
     std::string MmpPrimaryAppToken;
     bool MmpSecondary = true;
+    // The second attribution SDK's account key (32 upper-case letters and
+    // digits): a setting of the build, not a constant of the code.
+    std::string MmpSecondaryApiKey;
     std::string AdNetworkAndroidAppId;
     std::string AdNetworkIosAppId;
     std::string IosInterstitial;
@@ -68,11 +71,25 @@ public:
     bool NotifAuthorizationBadge = true;
     bool NotifAuthorizationSound = true;
     std::vector<Notification> NotificationsAuto;
+    // The publisher's games API: the production base address and a local
+    // development server, each ending in "/v" (the API version follows).
+    std::string UrlProd;
+    std::string UrlDev;
+
+    // The device's unique identifier (stable per device and game, never the
+    // machine's raw id). Read-only.
+    static std::string deviceKey();
+    // The application's package identifier.
+    static std::string GetAndroidId();
 
     // Loads the configuration asset of the application.
     static QLConfig* Create();
     // "[Varnic][CONFIG]" followed by msg, as a warning.
     static void LogWarning(std::string_view msg);
+    // A key, token or identifier as a log line may show it: its last four
+    // characters behind "****" ("" stays ""; eight characters or fewer are
+    // all hidden).
+    static std::string Masked(std::string_view secret);
     // Whether `category` writes logs under this configuration.
     bool Logs(QLLogCategories category) const { return activeLogs == category; }
 

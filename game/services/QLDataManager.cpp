@@ -1,6 +1,7 @@
 #include "game/services/QLDataManager.h"
 
 #include <chrono>
+#include <limits>
 
 namespace th {
 
@@ -8,6 +9,20 @@ void QLDataManager::Awake() {
     ADataManager::Awake();
     // Records the first launch only.
     if (!HasKey(TIMESTAMP)) SetInt(TIMESTAMP, GetTimestamp());
+}
+
+namespace {
+int OneMore(int n) {
+    return n == std::numeric_limits<int>::max() ? n : n + 1;
+}
+} // namespace
+
+void QLDataManager::IncrementInterstitialsNb() {
+    SetInt(INTERSTITIALS_NB, OneMore(GetInterstitialsNb()));
+}
+
+void QLDataManager::IncrementRewardedsNb() {
+    SetInt(REWARDEDS_NB, OneMore(GetRewardedsNb()));
 }
 
 int QLDataManager::GetTimestamp() {

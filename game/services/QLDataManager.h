@@ -48,9 +48,10 @@ public:
     void SetGdprAnalytics(bool analytics) { SetBool(GDPR_ANALYTICS, analytics); }
 
     int GetInterstitialsNb() const { return GetInt(INTERSTITIALS_NB, 0); }
-    void IncrementInterstitialsNb() { SetInt(INTERSTITIALS_NB, GetInterstitialsNb() + 1); }
+    // Lifetime counters: they stop at the top of int rather than wrap.
+    void IncrementInterstitialsNb();
     int GetRewardedsNb() const { return GetInt(REWARDEDS_NB, 0); }
-    void IncrementRewardedsNb() { SetInt(REWARDEDS_NB, GetRewardedsNb() + 1); }
+    void IncrementRewardedsNb();
 
     // Now, in Unix seconds.
     static int GetTimestamp();

@@ -9,6 +9,11 @@
 namespace th {
 
 Ref<QLManager> QLManager::instance;
+#ifdef NDEBUG
+bool QLManager::developerBuild = false;
+#else
+bool QLManager::developerBuild = true;
+#endif
 
 namespace {
 // Lifetime counters stop at the top of int rather than wrap.
@@ -30,17 +35,24 @@ void QLManager::Awake() {
     }
     instance = this;
     BaseManager::Awake();
-    // The settings screen waits inactive until it is shown.
+    // There are no scene changes to survive: the object lives as long as
+    // the scene that loaded it, one per process. The settings screen waits
+    // inactive until it is shown.
     _dataManager = object().GetComponentInChildren<QLDataManager>();
+    _abTestingManager = object().GetComponentInChildren<ABTestingManager>();
     _adsManager = object().GetComponentInChildren<AdsManager>();
+    _analyticsManager = object().GetComponentInChildren<AnalyticsManager>();
+    _socialManager = object().GetComponentInChildren<SocialManager>();
+    _mmpManager = object().GetComponentInChildren<MmpManager>();
     _noInternetManager = object().GetComponentInChildren<NoInternetManager>();
+    _pushNotificationManager = object().GetComponentInChildren<PushNotificationManager>();
+    _rateManager = object().GetComponentInChildren<RateManager>();
+    _requestManager = object().GetComponentInChildren<RequestManager>();
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
     Prefs::SetInt(PLAYER_LAUNCH_COUNT, CountOneMore(Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0)));
-#ifdef NDEBUG
     // A store build writes no category logs, whatever the asset says.
-    if (qlConfig) qlConfig->activeLogs = QLLogCategories::None;
-#endif
+    if (!developerBuild && qlConfig) qlConfig->activeLogs = QLLogCategories::None;
     Log::Info("[Varnic] QLManager : Initialize !");
 }
 
@@ -52,6 +64,7 @@ void QLManager::OnGameStarted(int level) {
     if (_hasGameStarted) return;
     _hasGameStarted = true;
     _lastPlay = Play{level};
+    if (AnalyticsManager* analytics = analyticsManager()) analytics->OnGameStarted(level);
     Prefs::SetInt(PLAYER_GAME_COUNT, CountOneMore(Prefs::GetInt(PLAYER_GAME_COUNT, 0)));
 }
 
@@ -61,6 +74,7 @@ void QLManager::OnGameFinished(bool levelComplete, float score) {
     _lastPlay.finished = true;
     _lastPlay.levelComplete = levelComplete;
     _lastPlay.score = score;
+    if (AnalyticsManager* analytics = analyticsManager()) analytics->OnGameFinished(levelComplete, score);
 }
 
 TH_REGISTER_TYPE(QLManager, BaseManager)

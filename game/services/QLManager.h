@@ -1,12 +1,19 @@
 #pragma once
 #include <string_view>
 
+#include "game/services/ABTestingManager.h"
 #include "game/services/AdsManager.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/services/BaseManager.h"
+#include "game/services/MmpManager.h"
 #include "game/services/NoInternetManager.h"
+#include "game/services/PushNotificationManager.h"
 #include "game/services/QLConfig.h"
 #include "game/services/QLDataManager.h"
+#include "game/services/RateManager.h"
+#include "game/services/RequestManager.h"
 #include "game/services/SettingManager.h"
+#include "game/services/SocialManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace th {
@@ -20,15 +27,28 @@ public:
     static constexpr std::string_view VERSION = "0.1.0";
     static constexpr std::string_view PLAYER_LAUNCH_COUNT = "QL_PLAYER_LAUNCH_COUNT";
     static constexpr std::string_view PLAYER_GAME_COUNT = "QL_PLAYER_GAME_COUNT";
+    // Developer builds keep the configuration's log categories; a store build
+    // switches them all off at creation.
+    static bool developerBuild;
 
     Ref<QLConfig> qlConfig;
 
     // A play is in progress.
     bool HasGameStarted() const { return _hasGameStarted; }
 
+    // The service managers, found among the children at creation; empty when
+    // the scene has none. Consent, localisation and sound arrive with their
+    // own managers.
+    ABTestingManager* abTestingManager() const { return _abTestingManager.Get(); }
     AdsManager* adsManager() const { return _adsManager.Get(); }
-    SettingManager* settingManager() const { return _settingManager.Get(); }
+    AnalyticsManager* analyticsManager() const { return _analyticsManager.Get(); }
+    SocialManager* socialManager() const { return _socialManager.Get(); }
+    MmpManager* mmpManager() const { return _mmpManager.Get(); }
     NoInternetManager* noInternetManager() const { return _noInternetManager.Get(); }
+    PushNotificationManager* pushNotificationManager() const { return _pushNotificationManager.Get(); }
+    RateManager* rateManager() const { return _rateManager.Get(); }
+    RequestManager* requestManager() const { return _requestManager.Get(); }
+    SettingManager* settingManager() const { return _settingManager.Get(); }
     VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
     QLDataManager* dataManager() const { return _dataManager.Get(); }
 
@@ -58,9 +78,16 @@ protected:
 private:
     bool _hasGameStarted = false;
     Play _lastPlay;
+    Ref<ABTestingManager> _abTestingManager;
     Ref<AdsManager> _adsManager;
-    Ref<SettingManager> _settingManager;
+    Ref<AnalyticsManager> _analyticsManager;
+    Ref<SocialManager> _socialManager;
+    Ref<MmpManager> _mmpManager;
     Ref<NoInternetManager> _noInternetManager;
+    Ref<PushNotificationManager> _pushNotificationManager;
+    Ref<RateManager> _rateManager;
+    Ref<RequestManager> _requestManager;
+    Ref<SettingManager> _settingManager;
     Ref<VibrationManager> _vibrationManager;
     Ref<QLDataManager> _dataManager;
 };
