@@ -13,6 +13,7 @@
 namespace th {
 
 void Player::Reflect(Fields<Player>& f) {
+    f.Enum<Mode>({{"Base", Mode::Base}, {"Build", Mode::Build}});
     f.Field("mode", &Player::mode)
         .Field("character", &Player::character)
         .Field("_baseCurvatureSize", &Player::_baseCurvatureSize)
