@@ -53,6 +53,10 @@ protected:
     }
 
     void Frame() { scene_->Frame(1.0f / 60.0f); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
     void Down(int f, glm::vec2 p) {
         Input::TouchDown(f, p);
         Frame();

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/data/Assets.h"
+
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "tests/game/player/ControlHandlerFixture.h"
@@ -208,6 +211,44 @@ TEST_F(JoystickTest, TouchOnAButtonStaysWithTheButton) {
     EXPECT_FALSE(BaseShown());
     Down(0, {300, 1200});
     EXPECT_EQ(moves.size(), 1u) << "beside the button it drives";
+}
+
+// The ready-made canvas loads cleanly, starts hidden, and drives as wired:
+// base and knob sprites, the knob under the base.
+TEST_F(JoystickTest, TemplateIsReadyToWire) {
+    Assets::SetRoot(TH_ASSETS_DIR);
+    LogCapture log;
+    auto* t = Assets::Load<Template>("templates/Joystick");
+    ASSERT_NE(t, nullptr);
+    scene().BeginDeferAwake();
+    SceneObject* canvas = Instantiate(*t);
+    ASSERT_NE(canvas, nullptr);
+    Transform* base = canvas->transform().Find("Bg");
+    Transform* knob = canvas->transform().Find("Bg/Point");
+    ASSERT_TRUE(base && knob);
+    bg = base->object().GetComponent<Image>();
+    point = knob->object().GetComponent<Image>();
+    ASSERT_TRUE(bg && point);
+    EXPECT_TRUE(bg->sprite()) << "joystick_base";
+    EXPECT_TRUE(point->sprite()) << "joystick_knob";
+    EXPECT_FALSE(bg->raycastTarget) << "the images take no touches";
+    joystick = scene().CreateObject("Player")->AddComponent<Joystick>();
+    joystick->iBg = bg;
+    joystick->iPoint = point;
+    joystick->onMove().AddListener([this](glm::vec2 v, Action a) { moves.push_back({v, a}); });
+    scene().EndDeferAwake();
+    Frame();
+    EXPECT_FALSE(BaseShown());
+    Down(0, {500, 800});
+    Move(0, {900, 800});
+    EXPECT_TRUE(BaseShown());
+    EXPECT_EQ(BasePos(), glm::vec2(700, 800));
+    EXPECT_EQ(KnobPos(), glm::vec2(900, 800));
+    Up(0);
+    EXPECT_FALSE(BaseShown());
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    Assets::UnloadAll();
 }
 
 } // namespace
