@@ -1,6 +1,7 @@
 #include "engine/camera/CameraSystem.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
@@ -29,7 +30,7 @@ template <class T> void CameraSystem::RemoveFrom(std::vector<T*>& list, T& item)
 
 CameraSystem& CameraSystem::Of(Scene& scene) {
     if (CameraSystem* s = scene.GetSystem<CameraSystem>()) return *s;
-    return *scene.AddSystem(std::make_unique<CameraSystem>(scene));
+    return *scene.AddSystem(std::make_unique<CameraSystem>());
 }
 
 CameraSystem* CameraSystem::Current() {

@@ -15,8 +15,6 @@ class VirtualCamera;
 // a scene by its first enabled virtual camera or brain.
 class CameraSystem final : public SceneSystem {
 public:
-    explicit CameraSystem(Scene& scene) : scene_(scene) {}
-
     // The scene's camera system, added when it has none yet.
     static CameraSystem& Of(Scene& scene);
     // The current scene's; nullptr when there is no scene or it has none.
@@ -39,7 +37,6 @@ private:
     template <class T> static void AddTo(std::vector<T*>& list, T& item);
     template <class T> static void RemoveFrom(std::vector<T*>& list, T& item);
 
-    Scene& scene_;
     std::vector<VirtualCamera*> cameras_; // enabled, any order
     std::vector<CameraBrain*> brains_;    // enabled, any order
     std::uint64_t nextActivation_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/camera/CameraBrain.h"
+#include "engine/camera/CameraNoise.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Camera.h"
@@ -41,6 +42,7 @@ protected:
 private:
     Ref<CameraBrain> _brain;
     RoutineId _shakeCoroutine = 0;
+    Ref<CameraNoise> _shakeStage; // the noise stage the running shake drives
 };
 
 } // namespace th
