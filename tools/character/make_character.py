@@ -14,7 +14,8 @@ writes
 
 The figure is a chunky lumberjack made of ProceduralMesh primitives drawn with
 materials/Plain and a vertex colour per part, so the whole palette lives here.
-Feet at the origin, facing +Z; the character's right hand is on -X. Every
+Feet at the origin, facing +Z (the engine's forward); the character's
+right is +X, as the camera behind it shows it. Every
 joint is an empty object at its pivot (hip, shoulder, neck, wrist) with the
 meshes as its children, so the clips only turn and move joints.
 
@@ -112,29 +113,29 @@ def leg(name, side):
 
 def axe():
     """Held in the right hand. Its own frame: +Y along the handle away from
-    the fist, +Z the way the blade cuts."""
+    the fist, +Z the way the blade cuts. Drawn a size up, so it reads from the
+    play camera."""
     return [
-        part("Handle", "Cylinder", (0.065, 0.86, 0.065), HANDLE, (0, 0.3, 0), segments=6),
-        part("Grip", "Cylinder", (0.08, 0.14, 0.08), HANDLE_GRIP, (0, -0.05, 0), segments=6),
-        part("Head", "Box", (0.09, 0.16, 0.14), STEEL_DARK, (0, 0.64, 0.02)),
-        part("Blade", "Box", (0.05, 0.3, 0.15), STEEL, (0, 0.64, 0.16)),
-        part("Edge", "Box", (0.04, 0.34, 0.05), STEEL_EDGE, (0, 0.64, 0.245)),
-        part("Poll", "Box", (0.08, 0.1, 0.06), STEEL_DARK, (0, 0.64, -0.07)),
+        part("Handle", "Cylinder", (0.075, 0.98, 0.075), HANDLE, (0, 0.36, 0), segments=6),
+        part("Grip", "Cylinder", (0.09, 0.16, 0.09), HANDLE_GRIP, (0, -0.04, 0), segments=6),
+        part("Head", "Box", (0.1, 0.19, 0.16), STEEL_DARK, (0, 0.76, 0.02)),
+        part("Blade", "Box", (0.06, 0.36, 0.19), STEEL, (0, 0.76, 0.18)),
+        part("Edge", "Box", (0.045, 0.4, 0.06), STEEL_EDGE, (0, 0.76, 0.29)),
+        part("Poll", "Box", (0.09, 0.12, 0.07), STEEL_DARK, (0, 0.76, -0.09)),
     ]
 
 
 def pickaxe():
     """Held in the right hand. Its own frame: +Y along the handle, the spike
-    that strikes points +Z."""
+    that strikes points +Z. A size up, as the axe."""
     return [
-        part("Handle", "Cylinder", (0.065, 0.9, 0.065), HANDLE, (0, 0.32, 0), segments=6),
-        part("Grip", "Cylinder", (0.08, 0.14, 0.08), HANDLE_GRIP, (0, -0.05, 0), segments=6),
-        part("Collar", "Box", (0.1, 0.12, 0.12), STEEL_DARK, (0, 0.72, 0)),
-        part("Head", "Box", (0.07, 0.08, 0.56), STEEL, (0, 0.73, 0)),
+        part("Handle", "Cylinder", (0.075, 1.0, 0.075), HANDLE, (0, 0.38, 0), segments=6),
+        part("Grip", "Cylinder", (0.09, 0.16, 0.09), HANDLE_GRIP, (0, -0.04, 0), segments=6),
+        part("Collar", "Box", (0.12, 0.14, 0.14), STEEL_DARK, (0, 0.84, 0)),
+        part("Head", "Box", (0.085, 0.1, 0.64), STEEL, (0, 0.85, 0)),
         # The two points curve back toward the handle, as a pick's do.
-        part("Spike", "Cone", (0.085, 0.26, 0.085), STEEL_EDGE, (0, 0.7, 0.38), rotation=(112, 0, 0), segments=4),
-        part("Chisel", "Cone", (0.085, 0.22, 0.085), STEEL_EDGE, (0, 0.7, -0.36), rotation=(-112, 0, 0),
-             segments=4),
+        part("Spike", "Cone", (0.1, 0.3, 0.1), STEEL_EDGE, (0, 0.81, 0.44), rotation=(112, 0, 0), segments=4),
+        part("Chisel", "Cone", (0.1, 0.24, 0.1), STEEL_EDGE, (0, 0.81, -0.41), rotation=(-112, 0, 0), segments=4),
     ]
 
 
@@ -157,7 +158,7 @@ def arm(name, side, hand_children):
 
 def head():
     eyes = []
-    for side, n in ((1, "L"), (-1, "R")):
+    for side, n in ((-1, "L"), (1, "R")):
         eyes.append(part("Eye" + n, "Icosphere", (0.065, 0.08, 0.04), EYE, (0.085 * side, 0.2, 0.205),
                          subdivisions=1))
         eyes.append(part("Cheek" + n, "Icosphere", (0.07, 0.045, 0.03), CHEEK, (0.14 * side, 0.13, 0.18),
@@ -185,8 +186,8 @@ def body():
         part("Stripe", "Box", (0.51, 0.05, 0.31), SHIRT_DARK, (0, 0.3, 0)),
         part("Collar", "Box", (0.3, 0.06, 0.25), SHIRT_DARK, (0, 0.6, 0)),
         head(),
-        arm("ArmL", 1, []),
-        arm("ArmR", -1, [
+        arm("ArmL", -1, []),
+        arm("ArmR", 1, [
             joint("Axe", (0, -0.01, 0), axe(), rotation=TOOL_REST, active=False),
             joint("Pickaxe", (0, -0.01, 0), pickaxe(), rotation=TOOL_REST, active=False),
         ]),
@@ -198,7 +199,7 @@ def template():
         "template": {
             "name": "Model",
             "components": [{"type": "Animator", "controller": "anim/Character"}],
-            "children": [leg("LegL", 1), leg("LegR", -1), body()],
+            "children": [leg("LegL", -1), leg("LegR", 1), body()],
         }
     }
 
@@ -237,8 +238,8 @@ def idle():
     return clip(L, [
         move("Body", [(0, (0, 0, 0), SWING), (h, (0, -0.018, 0), SWING), (L, (0, 0, 0), None)]),
         turn("Body/Head", [(0, (0, 0, 0), SWING), (h, (3, 0, 0), SWING), (L, (0, 0, 0), None)]),
-        turn("Body/ArmL", [(0, (0, 0, 0), SWING), (h, (2, 0, 3), SWING), (L, (0, 0, 0), None)]),
-        turn("Body/ArmR", [(0, (0, 0, 0), SWING), (h, (2, 0, -3), SWING), (L, (0, 0, 0), None)]),
+        turn("Body/ArmL", [(0, (0, 0, 0), SWING), (h, (2, 0, -3), SWING), (L, (0, 0, 0), None)]),
+        turn("Body/ArmR", [(0, (0, 0, 0), SWING), (h, (2, 0, 3), SWING), (L, (0, 0, 0), None)]),
     ])
 
 
@@ -282,16 +283,19 @@ GATHER_LENGTH = 1.0
 GATHER_IMPACT = 0.45
 
 
-def tool_swing(length, impact, ready, windup, hit, lean):
+def tool_swing(length, impact, ready, windup, hit, lean, twist, yaw):
     """ready / windup / hit: (arm angle, wrist angle) at the start, the top of
-    the swing and the impact; lean: (windup, hit) of the body about X."""
+    the swing and the impact; lean: (windup, hit) of the body about X; twist:
+    (windup, hit) of the body about Y. The windup turns the body to the right
+    (positive), so the tool rises over the right shoulder, where the camera
+    behind the character sees it; yaw turns the arms in toward the handle."""
     w = impact * 0.62  # top of the swing
     r = impact + 0.08  # the rebound after the impact
 
     def arm_keys(side):
-        yaw = 18 * side  # both hands meet on the handle
-        return [(0, (ready[0], yaw, 0), SWING), (w, (windup[0], yaw, 0), "InQuad"), (impact, (hit[0], yaw, 0), "OutQuad"),
-                (r, (hit[0] - 8, yaw, 0), SWING), (length, (ready[0], yaw, 0), None)]
+        y = -yaw * side
+        return [(0, (ready[0], y, 0), SWING), (w, (windup[0], y, 0), "InQuad"), (impact, (hit[0], y, 0), "OutQuad"),
+                (r, (hit[0] - 8, y, 0), SWING), (length, (ready[0], y, 0), None)]
 
     def wrist_keys(offset=0):
         return [(0, (ready[1] + offset, 0, 0), SWING), (w, (windup[1] + offset, 0, 0), "InQuad"),
@@ -303,8 +307,9 @@ def tool_swing(length, impact, ready, windup, hit, lean):
         turn("Body/ArmL", arm_keys(-1)),
         turn("Body/ArmR/HandR", wrist_keys()),
         turn("Body/ArmL/HandL", wrist_keys()),
-        turn("Body", [(0, (0, 0, 0), SWING), (w, (lean[0], 8, 0), "InQuad"), (impact, (lean[1], -4, 0), "OutQuad"),
-                      (r, (lean[1] - 2, -4, 0), SWING), (length, (0, 0, 0), None)]),
+        turn("Body", [(0, (0, twist[0] * 0.4, 0), SWING), (w, (lean[0], twist[0], -7), "InQuad"),
+                      (impact, (lean[1], twist[1], 3), "OutQuad"), (r, (lean[1] - 2, twist[1], 3), SWING),
+                      (length, (0, twist[0] * 0.4, 0), None)]),
         move("Body", [(0, (0, 0, 0), SWING), (w, (0, 0.02, 0), "InQuad"), (impact, (0, -0.06, 0), "OutQuad"),
                       (r, (0, -0.055, 0), SWING), (length, (0, 0, 0), None)]),
         turn("Body/Head", [(0, (0, 0, 0), SWING), (w, (-10, 0, 0), "InQuad"), (impact, (10, 0, 0), "OutQuad"),
@@ -317,15 +322,15 @@ def tool_swing(length, impact, ready, windup, hit, lean):
 
 def chop():
     # A trunk at chest height: the blade comes down to the front, level.
-    return clip(CHOP_LENGTH, tool_swing(CHOP_LENGTH, CHOP_IMPACT, ready=(-110, 10), windup=(-175, -5),
-                                        hit=(-65, 90), lean=(-8, 12)),
+    return clip(CHOP_LENGTH, tool_swing(CHOP_LENGTH, CHOP_IMPACT, ready=(-110, 10), windup=(-175, 40),
+                                        hit=(-65, 90), lean=(-8, 12), twist=(40, 8), yaw=10),
                 [(CHOP_IMPACT, "TriggerActionHarvest")])
 
 
 def pick():
     # A rock at the feet: deeper down, a bigger bow.
-    return clip(PICK_LENGTH, tool_swing(PICK_LENGTH, PICK_IMPACT, ready=(-115, 15), windup=(-185, 0),
-                                        hit=(-55, 105), lean=(-10, 24)),
+    return clip(PICK_LENGTH, tool_swing(PICK_LENGTH, PICK_IMPACT, ready=(-115, 15), windup=(-185, 55),
+                                        hit=(-55, 105), lean=(-10, 24), twist=(28, -4), yaw=18),
                 [(PICK_IMPACT, "TriggerActionHarvest")])
 
 
@@ -335,7 +340,7 @@ def gather():
     r = i + 0.15
 
     def reach(side):
-        yaw = 12 * side
+        yaw = -12 * side
         return turn("Body/Arm" + ("R" if side > 0 else "L"),
                     [(0, (-25, yaw, 0), SWING), (i, (-70, yaw, 0), "OutQuad"), (r, (-45, yaw, 0), SWING),
                      (L, (-25, yaw, 0), None)])

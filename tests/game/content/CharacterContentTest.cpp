@@ -56,14 +56,15 @@ TEST_F(CharacterContent, TemplateLoadsCleanAndStandsOnItsFeet) {
     EXPECT_GT(nose->transform().position().z, 0.15f);
 }
 
-// Both tools hang in the right hand (on -X, the figure's right when it faces
-// +Z), are drawn from primitives and start hidden.
+// Both tools hang in the right hand (on +X, the figure's right when it faces
+// +Z and the camera looks over its back), are drawn from primitives and
+// start hidden.
 TEST_F(CharacterContent, AxeAndPickaxeStartHiddenInTheRightHand) {
     SceneObject* model = Spawn();
     ASSERT_NE(model, nullptr);
     SceneObject* hand = Part(model, "Body/ArmR/HandR");
     ASSERT_NE(hand, nullptr);
-    EXPECT_LT(hand->transform().position().x, -0.1f);
+    EXPECT_GT(hand->transform().position().x, 0.1f);
     for (const char* tool : {"Axe", "Pickaxe"}) {
         SCOPED_TRACE(tool);
         SceneObject* t = Part(model, std::string("Body/ArmR/HandR/") + tool);
@@ -120,6 +121,30 @@ TEST_F(CharacterContent, ParametersReachTheirStates) {
     }
 }
 
+// The stride follows the real speed: two steps in half a second at the
+// walking speed (4.5 units/s), half as fast at half the speed, as on a
+// diagonal or against a wall.
+TEST_F(CharacterContent, WalkCadenceFollowsTheSpeed) {
+    struct Case {
+        float speed;
+        float cyclesPerSecond;
+    };
+    for (const Case c : {Case{4.5f, 2.0f}, Case{2.25f, 1.0f}, Case{6.0f, 8.0f / 3.0f}}) {
+        SCOPED_TRACE(c.speed);
+        SceneObject* model = Spawn();
+        ASSERT_NE(model, nullptr);
+        Animator* a = AnimatorOf(model);
+        Frames(1);
+        a->SetFloat("Speed", c.speed);
+        Frames(15);
+        ASSERT_TRUE(a->IsInState("Walk"));
+        const float before = a->normalizedTime();
+        Frames(60);
+        EXPECT_NEAR(a->normalizedTime() - before, c.cyclesPerSecond, 0.02f);
+        scene.DestroyImmediate(model);
+    }
+}
+
 // Back to Idle as soon as the walk stops, and Walk again; a second harvest
 // start restarts the swing; a swing the harvest takes back in the same frame
 // (Action already false) does not play.
@@ -152,8 +177,10 @@ TEST_F(CharacterContent, SwingsRestartAndStopOnTheirParameters) {
     EXPECT_TRUE(a->IsInState("Idle"));
     StartAction(a, 1);
     a->SetBool("Action", false);
-    Frames(20);
-    EXPECT_TRUE(a->IsInState("Idle"));
+    for (int i = 0; i < 20; ++i) {
+        Frames(1);
+        ASSERT_TRUE(a->IsInState("Idle")) << "frame " << i << ": " << a->currentState();
+    }
 }
 
 // Each swing calls TriggerActionHarvest once per loop, at the moment of
