@@ -55,10 +55,6 @@ bool Gesture::SetState(GestureState s) {
     return Added();
 }
 
-bool Gesture::Report() {
-    return SetState(state_);
-}
-
 bool Gesture::Blocked() const {
     if (allowSimultaneous || !recognizer_) return false;
     for (const Gesture* g : recognizer_->gestures()) {

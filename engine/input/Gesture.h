@@ -70,7 +70,6 @@ protected:
     // Changes the state and reports it. False once the gesture has left the
     // recogniser (the caller stops there).
     bool SetState(GestureState s);
-    bool Report(); // re-enters the current state (Executing updates)
     bool Added() const { return recognizer_ != nullptr; }
     // A running gesture that this one may not run beside.
     bool Blocked() const;
@@ -147,6 +146,10 @@ private:
 // user interface have seen the frame's touches and before any frame update
 // (GestureSystem, put into the current scene by the first Add), and reports
 // each added gesture's changes in the order the gestures were added.
+//
+// A gesture takes only touches that begin while it is added and that no
+// widget claimed (Input::IsClaimed); a touch a widget claims later is given
+// up as if it had been lifted.
 class GestureRecognizer {
 public:
     static GestureRecognizer& Shared();
