@@ -139,9 +139,14 @@ def pickaxe():
     ]
 
 
-# The tools' rest in the fist: the handle leaves the fist forward and a little
-# up (rotation about X by 70 turns the tool's +Y to (0, 0.34, 0.94)).
-TOOL_REST = (70, 0, 0)
+# The tools' rest in the fist: the handle rises forward at 60 degrees, so a
+# tool still in hand after a harvest is carried upright before the shoulder,
+# clear of the sleeve (rotation about X by 30 turns the tool's +Y to
+# (0, 0.87, 0.5)).
+TOOL_REST = (30, 0, 0)
+# The swings' wrist angles are written for a handle leaving the fist at 20
+# degrees; this turns them to the rest above.
+WRIST_TO_REST = 40
 
 
 def arm(name, side, hand_children):
@@ -249,6 +254,7 @@ WALK_LENGTH = 0.5
 WALK_SPEED = 4.5
 LEG_SWING = 34
 ARM_SWING = 30
+FOOT_LIFT = 0.06
 
 
 def walk():
@@ -261,6 +267,11 @@ def walk():
     return clip(L, [
         swing("LegL", LEG_SWING),
         swing("LegR", -LEG_SWING),
+        # The leg swinging through lifts its foot off the ground.
+        move("LegL", [(0, (0, 0, 0), None), (2 * q, (0, 0, 0), "OutQuad"), (3 * q, (0, FOOT_LIFT, 0), "InQuad"),
+                      (L, (0, 0, 0), None)]),
+        move("LegR", [(0, (0, 0, 0), "OutQuad"), (q, (0, FOOT_LIFT, 0), "InQuad"), (2 * q, (0, 0, 0), None),
+                      (L, (0, 0, 0), None)]),
         swing("Body/ArmL", -ARM_SWING),
         swing("Body/ArmR", ARM_SWING),
         # Down at each footfall, up between; a lean into the walk and a
@@ -297,7 +308,7 @@ def tool_swing(length, impact, ready, windup, hit, lean, twist, yaw):
         return [(0, (ready[0], y, 0), SWING), (w, (windup[0], y, 0), "InQuad"), (impact, (hit[0], y, 0), "OutQuad"),
                 (r, (hit[0] - 8, y, 0), SWING), (length, (ready[0], y, 0), None)]
 
-    def wrist_keys(offset=0):
+    def wrist_keys(offset=WRIST_TO_REST):
         return [(0, (ready[1] + offset, 0, 0), SWING), (w, (windup[1] + offset, 0, 0), "InQuad"),
                 (impact, (hit[1] + offset, 0, 0), "OutQuad"), (r, (hit[1] - 5 + offset, 0, 0), SWING),
                 (length, (ready[1] + offset, 0, 0), None)]

@@ -81,6 +81,8 @@ protected:
 // Chop and pick at the frame of their event; the walk at its widest stride.
 const Pose kStand{"Idle", 0.0f, 0, nullptr};
 const Pose kStride{"Walk", 0.0f, 0, nullptr};
+// A harvest walked away from leaves its tool in hand.
+const Pose kStrideWithAxe{"Walk", 0.25f, 0, "Axe"};
 const Pose kChopTop{"Chop", 0.27f / 0.9f, 1, "Axe"};
 const Pose kChop{"Chop", 0.45f / 0.9f, 1, "Axe"};
 const Pose kPick{"Pick", 0.5f, 2, "Pickaxe"};
@@ -105,10 +107,10 @@ TEST_F(CharacterLook, PosesReadOnTheIsland) {
     const glm::quat playRotation = cam->transform().rotation();
 
     // A row of poses in front of the island's centre.
-    const Pose row[] = {kStand, kStride, kChopTop, kChop, kPick, kGather};
-    SceneObject* models[6] = {};
-    for (int i = 0; i < 6; ++i) {
-        models[i] = Posed(row[i], {-4.0f + 1.6f * static_cast<float>(i), 0, 0}, 0);
+    const Pose row[] = {kStand, kStride, kChopTop, kChop, kPick, kGather, kStrideWithAxe};
+    SceneObject* models[7] = {};
+    for (int i = 0; i < 7; ++i) {
+        models[i] = Posed(row[i], {-4.2f + 1.4f * static_cast<float>(i), 0, 0}, 0);
         ASSERT_NE(models[i], nullptr);
     }
     Screen::SetSize(1600, 900);
@@ -143,8 +145,8 @@ TEST_F(CharacterLook, PosesReadOnTheIsland) {
 
     // From the play camera at the reference size: one walking, one chopping
     // at a tree, one picking at a rock, one standing facing the camera.
-    for (int i = 0; i < 6; ++i)
-        scene.DestroyImmediate(models[i]);
+    for (SceneObject* m : models)
+        scene.DestroyImmediate(m);
     Screen::SetSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
     cam->transform().SetPositionAndRotation(playPosition, playRotation);
     SceneObject* chopper = Posed(kChopTop, {0, 0, 0}, 0);
