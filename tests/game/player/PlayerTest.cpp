@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
+
 #include "game/resources/RESGenerator.h"
 #include "tests/game/player/PlayerFixture.h"
 
@@ -168,6 +170,19 @@ TEST_F(PlayerTest, WithoutABuilderControllerTheOtherStepsStillRun) {
     player->SwitchMode(Mode::Base);
     EXPECT_TRUE(joystick->enabled());
     EXPECT_FALSE(scale->enabled());
+}
+
+TEST_F(PlayerTest, ASceneWithoutTheBendSaysSoAndTheModesStillSwitch) {
+    LogCapture log;
+    BuildPlayer();
+    game->curvedWorldController = nullptr; // before the player starts
+    Frames(2);
+    EXPECT_TRUE(
+        log.Contains("Player/Player: the game has no world-bending controller; the bend stays flat", LogLevel::Error));
+    player->SwitchMode(Mode::Build);
+    Seconds(kBlend + 0.05f);
+    EXPECT_EQ(brain->activeVirtualCamera(), vCamBuilder);
+    EXPECT_FLOAT_EQ(bend->curvatureSize, 3.5f) << "a controller the game does not hold is left alone";
 }
 
 } // namespace
