@@ -72,7 +72,10 @@ void Player::SwitchMode(Mode value) {
     if (Joystick* j = _joystick.Get()) j->SetEnabled(!build);
     if (ControlHandler* b = _builderController.Get()) b->SetEnabled(build);
     if (ScaleController* s = _scaleController.Get()) s->SetEnabled(build);
-    if (CAM) CAM->SetBuilderCam(build);
+    if (CAM)
+        CAM->SetBuilderCam(build);
+    else
+        Log::Error(object().Path() + "/Player: no camera rig (CAM) to switch to the builder camera");
     _tweenSize.Kill(false);
     _tweenOffset.Kill(false);
     float offset = 0.0f;
