@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Assets.h"
 #include "game/player/CharacterAnimation.h"
+#include "game/resources/RESGenerator.h"
 #include "support/CountingAllocator.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/game/resources/HarvestAccess.h"
@@ -227,6 +228,28 @@ TEST_F(CharacterAnimationTest, AHarvestStartPlaysTheSwingOfItsKindAndAStopEndsIt
     EXPECT_FALSE(animator->GetBool("Action"));
     Frames(20);
     EXPECT_TRUE(animator->IsInState("Idle"));
+}
+
+TEST_F(CharacterAnimationTest, EachSwingsImpactHitsTheSourceBeingHarvested) {
+    Build();
+    SceneObject* tree = scene().CreateObject("Tree");
+    tree->transform().SetPosition({0, kGround, 1});
+    auto* trunk = tree->AddComponent<CapsuleCollider>();
+    auto* source = tree->AddComponent<RESGenerator>();
+    int hits = 0;
+    source->onHit.AddListener([&hits] { ++hits; });
+    HarvestTestAccess::Run(*harvest, trunk, 1);
+    harvest->StartHarvesting.Invoke(RES::Category::Wood);
+    Seconds(2.0f); // the chop swings about twice a second
+    EXPECT_TRUE(animator->IsInState("Chop"));
+    EXPECT_GE(hits, 2);
+    EXPECT_LE(hits, 3);
+    // Stopped: no more swings, no more hits.
+    HarvestTestAccess::Run(*harvest, nullptr, 0);
+    harvest->StopHarvesting.Invoke();
+    const int before = hits;
+    Seconds(1.0f);
+    EXPECT_EQ(hits, before);
 }
 
 TEST_F(CharacterAnimationTest, TheSpeedParameterFollowsTheCharacterAfterEachFrame) {
