@@ -83,7 +83,12 @@ void Character::RotateCharacter(glm::vec3 dir) {
     const glm::vec3 n = Math::Normalize(dir);
     glm::vec3 f(n.x, 0.0f, n.z);
     Transform& t = transform();
-    if (Math::Approximately(f, glm::vec3(0.0f))) f = t.forward();
+    // A resting body is never quite still in the physics: it creeps by a few
+    // millionths a step, and those creep the most in the height, so their
+    // heading comes out of the normalising as a whole direction. Whatever
+    // moves slower than kMinHeadingSpeed sideways keeps its facing.
+    if (Math::Approximately(f, glm::vec3(0.0f)) || glm::length(glm::vec2(dir.x, dir.z)) < kMinHeadingSpeed)
+        f = t.forward();
     const glm::quat target = Math::LookRotation(f, Math::kUp);
     t.SetRotation(Math::Slerp(t.rotation(), target, Time::fixedDeltaTime() * _rotateSpeed));
 }

@@ -18,7 +18,12 @@ class Character : public QLBehaviour {
 public:
     // Length of the rigid body's velocity, vertical included.
     float Speed() const;
-    // One physics step's turn toward `dir`; a zero `dir` keeps the facing.
+    // Horizontal speed (units a second) below which a velocity gives no
+    // heading to turn to.
+    static constexpr float kMinHeadingSpeed = 0.01f;
+
+    // One physics step's turn toward `dir`; a zero `dir`, or one without a
+    // horizontal part, keeps the facing.
     void RotateCharacter(glm::vec3 dir);
 
     static void Reflect(Fields<Character>& f);

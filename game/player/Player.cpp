@@ -1,6 +1,7 @@
 #include "game/player/Player.h"
 
 #include "engine/camera/CameraBrain.h"
+#include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/CurvedWorldController.h"
 #include "game/core/Game.h"
@@ -13,6 +14,7 @@
 namespace th {
 
 void Player::Reflect(Fields<Player>& f) {
+    f.Enum<Mode>({{"Base", Mode::Base}, {"Build", Mode::Build}});
     f.Field("mode", &Player::mode)
         .Field("character", &Player::character)
         .Field("_baseCurvatureSize", &Player::_baseCurvatureSize)
@@ -38,9 +40,7 @@ void Player::Awake() {
         return c ? &c->object() : nullptr;
     });
     _joystick = GetComponent<Joystick>();
-    // The builder's controller is the player's one other touch controller.
-    // It also abandons its placement on every switch to Base; until the
-    // builder exists there is none, and the player runs without it.
+    // The builder's controller: the one other touch controller here.
     for (ControlHandler* c : object().GetComponents<ControlHandler>())
         if (c != _joystick.Get() && dynamic_cast<ScaleController*>(c) == nullptr) {
             _builderController = c;
@@ -53,7 +53,11 @@ void Player::Awake() {
 
 void Player::Start() {
     QLBehaviour::Start();
-    CurvedWorldController* bend = GAME->curvedWorldController.Get();
+    CurvedWorldController* bend = GAME ? GAME->curvedWorldController.Get() : nullptr;
+    if (!bend) {
+        Log::Error(object().Path() + "/Player: the game has no world-bending controller; the bend stays flat");
+        return;
+    }
     _baseCurvatureOffset = bend->curvatureOffset;
     _baseCurvatureSize = bend->curvatureSize;
 }
@@ -68,7 +72,10 @@ void Player::SwitchMode(Mode value) {
     if (Joystick* j = _joystick.Get()) j->SetEnabled(!build);
     if (ControlHandler* b = _builderController.Get()) b->SetEnabled(build);
     if (ScaleController* s = _scaleController.Get()) s->SetEnabled(build);
-    CAM->SetBuilderCam(build);
+    if (CAM)
+        CAM->SetBuilderCam(build);
+    else
+        Log::Error(object().Path() + "/Player: no camera rig (CAM) to switch to the builder camera");
     _tweenSize.Kill(false);
     _tweenOffset.Kill(false);
     float offset = 0.0f;

@@ -48,6 +48,11 @@ protected:
 
 private:
     Ref<Joystick> _joystick;
+    // Where the builder's placement controller plugs in: it is the touch
+    // controller on this object that is neither the joystick nor the pinch,
+    // found, enabled and disabled like them. Until that controller exists the
+    // slot stays empty; when it comes, this slot takes its type and SwitchMode
+    // calls its Cancel() on every switch to Base, before the bend tweens.
     Ref<ControlHandler> _builderController;
     Ref<ScaleController> _scaleController;
     Event<Mode> _onModeChanged;
