@@ -31,6 +31,7 @@ struct State {
     std::vector<KeyEvent> keyQueue;
     float scroll = 0, pendingScroll = 0;
     glm::vec2 scrollPos{0}, pendingScrollPos{0};
+    bool mouse = false;
     State() {
         queue.reserve(64);
         keyQueue.reserve(32);
@@ -154,6 +155,7 @@ void Input::Reset() {
     s.keyQueue.clear();
     s.scroll = s.pendingScroll = 0;
     s.scrollPos = s.pendingScrollPos = {0, 0};
+    s.mouse = false;
 }
 
 int Input::touchCount() {
@@ -179,6 +181,13 @@ float Input::scrollDelta() {
 }
 glm::vec2 Input::scrollPosition() {
     return S().scrollPos;
+}
+
+void Input::SetMousePresent(bool present) {
+    S().mouse = present;
+}
+bool Input::mousePresent() {
+    return S().mouse;
 }
 
 void Input::ClaimTouch(int fingerId) {

@@ -96,6 +96,11 @@ public:
     static float scrollDelta();
     static glm::vec2 scrollPosition();
 
+    // A mouse has been seen (the window sets it at the first mouse event;
+    // scripts and touch screens never do). Pinches zoom faster with a mouse.
+    static void SetMousePresent(bool present);
+    static bool mousePresent();
+
     // A touch that begins on an interactable widget belongs to the widget:
     // the UI claims it, and world controls ignore claimed touches.
     static void ClaimTouch(int fingerId);

@@ -346,7 +346,10 @@ void PhysicsWorld::Sync() {
         const std::uint64_t version = t.version();
         if (version != b.version && !rebuild) {
             const glm::vec3 scale = t.lossyScale();
-            if (scale != b.scale) rebuild = true;
+            // Read back through the rotation, an unchanged scale wobbles in
+            // its last bits as the object turns: only a real change rebuilds.
+            const glm::vec3 tolerance = 1e-5f * glm::max(glm::abs(b.scale), glm::vec3(1.0f));
+            if (glm::any(glm::greaterThan(glm::abs(scale - b.scale), tolerance))) rebuild = true;
         }
         if (rebuild) {
             Rebuild(c);

@@ -253,12 +253,17 @@ void Window::HandleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        Input::SetMousePresent(true);
+        if (e.button.button != SDL_BUTTON_LEFT) break;
         mouseDown_ = true;
         Input::TouchDown(kMouseFingerId, mouseToScreen(e.button.x, e.button.y));
         break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        // A real mouse: pinches (the wheel) zoom at the mouse's speed.
+        Input::SetMousePresent(true);
+        if (!mouseDown_) break;
         Input::TouchMove(kMouseFingerId, mouseToScreen(e.motion.x, e.motion.y));
         break;
     case SDL_MOUSEBUTTONUP:
@@ -269,6 +274,7 @@ void Window::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        Input::SetMousePresent(true);
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
         float dy = static_cast<float>(e.wheel.y);
