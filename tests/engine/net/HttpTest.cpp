@@ -121,7 +121,7 @@ TEST(Http, SendingReturnsBeforeTheBackEndAnswers) {
     EXPECT_EQ(r->body(), "at last");
 }
 
-TEST(Http, AHostNameIsResolvedOffTheCaller) {
+TEST(Http, HostNamesAreResolved) {
     LocalServer server;
     server.Answer("/named", 200, "by name");
     server.Start();
