@@ -7,10 +7,9 @@
 
 #include <httplib.h>
 
-#include <regex>
-
 #include "Harness.h"
 #include "engine/net/LocalServer.h"
+#include "support/Guid.h"
 #include "tools/backend/Backend.h"
 
 extern char** environ;
@@ -42,10 +41,7 @@ protected:
         return RunBinary(launch);
     }
 
-    static bool IsGuid(const std::string& key) {
-        static const std::regex guid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-        return std::regex_match(key, guid);
-    }
+    static bool IsGuid(const std::string& key) { return test::IsGuid(key); }
 
     backend::Backend backend;
 };
@@ -232,9 +228,16 @@ TEST_F(BackendTest, TheBackendProgramServesTheGameAndListsWhatItStored) {
     while (::read(out[0], &ch, 1) == 1 && ch != '\n')
         banner += ch;
     ::close(out[0]);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(banner, m, std::regex("--backend (http://127\\.0\\.0\\.1:[0-9]+/v)"))) << banner;
-    const std::string base = m[1];
+    // The banner names the address to pass as --backend.
+    const std::string prefix = "--backend http://127.0.0.1:";
+    const std::size_t at = banner.find(prefix);
+    ASSERT_NE(at, std::string::npos) << banner;
+    std::size_t end = at + prefix.size();
+    while (end < banner.size() && banner[end] >= '0' && banner[end] <= '9')
+        ++end;
+    ASSERT_GT(end, at + prefix.size()) << banner;
+    ASSERT_EQ(banner.compare(end, 2, "/v"), 0) << banner;
+    const std::string base = banner.substr(at + 10, end + 2 - (at + 10));
 
     const RunResult r = RunMain("frames 12\nclick MenuHome/bPlay\nframes 10\ncall Game Game.Win\npause\nquit\n", base);
     EXPECT_EQ(r.exitCode, 0) << r.err;

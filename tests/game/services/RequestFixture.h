@@ -3,8 +3,9 @@
 // analytics, attribution) against a local server standing for the back end.
 #include <gtest/gtest.h>
 
+#include "support/Guid.h"
+
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -89,10 +90,7 @@ protected:
         return out;
     }
 
-    static bool IsGuid(const std::string& key) {
-        static const std::regex guid("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-        return std::regex_match(key, guid);
-    }
+    static bool IsGuid(const std::string& key) { return test::IsGuid(key); }
 
     LocalServer server;
     StandInPrimaryAttribution primary;
