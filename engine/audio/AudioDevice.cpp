@@ -3,6 +3,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdlib>
+
 #include "engine/core/Log.h"
 
 namespace th {
@@ -45,6 +47,10 @@ bool AudioDevice::Open() {
         return false;
     }
     ++s.generation;
+    // Closed before the library's own clean-up at exit, which otherwise
+    // complains of a device left open.
+    static const bool closeAtExit = [] { return std::atexit([] { AudioDevice::Close(); }) == 0; }();
+    (void)closeAtExit;
     // Distance fading is worked out by the sources themselves; OpenAL only pans.
     alDistanceModel(AL_NONE);
     return true;
