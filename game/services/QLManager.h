@@ -5,6 +5,8 @@
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/BaseManager.h"
+#include "game/services/GdprManager.h"
+#include "game/services/I18nManager.h"
 #include "game/services/MmpManager.h"
 #include "game/services/NoInternetManager.h"
 #include "game/services/PushNotificationManager.h"
@@ -50,6 +52,8 @@ public:
     RequestManager* requestManager() const { return _requestManager.Get(); }
     SettingManager* settingManager() const { return _settingManager.Get(); }
     VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
+    GdprManager* gdprManager() const { return _gdprManager.Get(); }
+    I18nManager* i18nManager() const { return _i18nManager.Get(); }
     QLDataManager* dataManager() const { return _dataManager.Get(); }
 
     // A second start before an end is ignored, and so is an end without a start.
@@ -89,6 +93,8 @@ private:
     Ref<RequestManager> _requestManager;
     Ref<SettingManager> _settingManager;
     Ref<VibrationManager> _vibrationManager;
+    Ref<GdprManager> _gdprManager;
+    Ref<I18nManager> _i18nManager;
     Ref<QLDataManager> _dataManager;
 };
 
