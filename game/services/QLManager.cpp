@@ -49,6 +49,7 @@ void QLManager::Awake() {
     _rateManager = object().GetComponentInChildren<RateManager>();
     _requestManager = object().GetComponentInChildren<RequestManager>();
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
+    _soundManager = object().GetComponentInChildren<SoundManager>();
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
     _gdprManager = object().GetComponentInChildren<GdprManager>();
     _i18nManager = object().GetComponentInChildren<I18nManager>();

@@ -16,6 +16,7 @@
 #include "game/services/RequestManager.h"
 #include "game/services/SettingManager.h"
 #include "game/services/SocialManager.h"
+#include "game/services/SoundManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace th {
@@ -51,6 +52,7 @@ public:
     RateManager* rateManager() const { return _rateManager.Get(); }
     RequestManager* requestManager() const { return _requestManager.Get(); }
     SettingManager* settingManager() const { return _settingManager.Get(); }
+    SoundManager* soundManager() const { return _soundManager.Get(); }
     VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
     GdprManager* gdprManager() const { return _gdprManager.Get(); }
     I18nManager* i18nManager() const { return _i18nManager.Get(); }
@@ -92,6 +94,7 @@ private:
     Ref<RateManager> _rateManager;
     Ref<RequestManager> _requestManager;
     Ref<SettingManager> _settingManager;
+    Ref<SoundManager> _soundManager;
     Ref<VibrationManager> _vibrationManager;
     Ref<GdprManager> _gdprManager;
     Ref<I18nManager> _i18nManager;
