@@ -1,18 +1,20 @@
 #include "engine/device/Browser.h"
 
-#include <cctype>
+#include <SDL.h>
 
 #include "engine/core/Log.h"
 
 namespace th {
-
 namespace {
-Browser* g_platform = nullptr;
+std::string g_last;
+bool g_system = false;
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
     }
     return true;
 }
@@ -26,34 +28,32 @@ bool Browser::IsWebAddress(std::string_view url) {
         rest = url.substr(7);
     else
         return false;
-    if (rest.empty() || rest.front() == '/') return false; // no host
-    for (char c : url) {
+    if (rest.empty() || rest.front() == '/') return false;
+    for (char c : url)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
-    }
     return true;
 }
 
-bool Browser::OpenURL(std::string_view url) {
+bool Browser::OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) {
-        Log::Warning("Browser: not a web address, not opened: \"" + std::string(url) + "\"");
+        Log::Error("Browser: not a web address, not opened: '" + url + "'");
         return false;
     }
-    return Platform().Open(std::string(url));
-}
-
-Browser& Browser::Platform() {
-    static RecordingBrowser standIn;
-    return g_platform ? *g_platform : standIn;
-}
-
-void Browser::SetPlatform(Browser* browser) {
-    g_platform = browser;
-}
-
-bool RecordingBrowser::Open(const std::string& url) {
-    Log::Info("Browser: open " + url);
-    opened_.push_back(url);
+    g_last = url;
+    Log::Info("Browser: opening " + url);
+    if (g_system && SDL_OpenURL(url.c_str()) != 0) {
+        Log::Error("Browser: the system could not open " + url + ": " + SDL_GetError());
+        return false;
+    }
     return true;
+}
+
+const std::string& Browser::lastOpened() {
+    return g_last;
+}
+
+void Browser::SetOpensSystemBrowser(bool opens) {
+    g_system = opens;
 }
 
 } // namespace th

@@ -1,39 +1,22 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace th {
 
-// The platform's web browser. Only http and https addresses are opened: a
-// link is never a way to start some other program or read a local file.
+// Opens web pages in the platform's browser. Only http and https addresses
+// are opened: links come from the back end, and another scheme (a file, an
+// application intent) would let an answer reach beyond a web page.
 class Browser {
 public:
-    virtual ~Browser() = default;
-
-    // Opens `url` in the browser; false (and a warning naming it) when the
-    // address is not http(s) or the platform could not open it.
-    static bool OpenURL(std::string_view url);
+    // False, with an error in the log, for an address that is not http(s).
+    static bool OpenURL(const std::string& url);
     static bool IsWebAddress(std::string_view url);
-
-    static Browser& Platform();
-    static void SetPlatform(Browser* browser);
-
-protected:
-    virtual bool Open(const std::string& url) = 0;
-};
-
-// Desktop and headless runs: the address is logged and kept, not opened
-// (a phone build installs its own); tests read what was asked for.
-class RecordingBrowser final : public Browser {
-public:
-    const std::vector<std::string>& opened() const { return opened_; }
-
-protected:
-    bool Open(const std::string& url) override;
-
-private:
-    std::vector<std::string> opened_;
+    // The last address opened (headless runs and tests read it).
+    static const std::string& lastOpened();
+    // Headless runs only remember the address; a window hands it to the
+    // system (set by the windowed application).
+    static void SetOpensSystemBrowser(bool opens);
 };
 
 } // namespace th

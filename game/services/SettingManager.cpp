@@ -134,6 +134,7 @@ void SettingManager::OnSoundEffect() {
 
 void SettingManager::OnSoundMusic() {
     if (QLDataManager* data = QLMANAGER ? QLMANAGER->dataManager() : nullptr) data->ToggleSoundMusic();
+    if (SoundManager* sound = QLMANAGER ? QLMANAGER->soundManager() : nullptr) sound->CheckStartStopMusic();
     UpdateIHM();
 }
 

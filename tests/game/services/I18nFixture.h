@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/data/Assets.h"
-#include "engine/device/Browser.h"
 #include "engine/device/SystemLanguage.h"
 #include "engine/ui/Text.h"
 #include "game/services/I18nElement.h"
@@ -29,12 +28,10 @@ protected:
         std::filesystem::create_directories(root_ / "I18nBase");
         Assets::SetRoot(root_.string());
         SystemLocale::SetLanguageOverride(SystemLanguage::English);
-        Browser::SetPlatform(&browser);
         config->Name = "Timberholm";
     }
     void TearDown() override {
         ServicesEnvironment::TearDown();
-        Browser::SetPlatform(nullptr);
         SystemLocale::SetLanguageOverride(std::nullopt);
         Assets::SetRoot(TH_ASSETS_DIR);
         std::filesystem::remove_all(root_);
@@ -75,7 +72,6 @@ protected:
 
     QLDataManager* data() const { return BaseManager::QLMANAGER->dataManager(); }
 
-    RecordingBrowser browser;
     I18nManager* i18n = nullptr;
     I18nResourcesManager* resources = nullptr;
 

@@ -185,7 +185,8 @@ TEST(I18nContent, EveryLanguageTranslatesEveryEnglishKey) {
         EXPECT_TRUE(Assets::LoadText(std::string("I18nBase/") + code)) << code;
         // The flag: a sprite asset and its picture (loading the picture needs a GL context).
         EXPECT_TRUE(Assets::LoadText(std::string("Sprites/I18n/") + code)) << code;
-        EXPECT_TRUE(std::filesystem::exists(std::string(TH_ASSETS_DIR) + "/Sprites/I18n/" + code + "_flag.png")) << code;
+        EXPECT_TRUE(std::filesystem::exists(std::string(TH_ASSETS_DIR) + "/Sprites/I18n/" + code + "_flag.png"))
+            << code;
     }
     auto keys = [](const std::string& code) {
         std::set<std::string> out;

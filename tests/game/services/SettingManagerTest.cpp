@@ -25,6 +25,7 @@ protected:
         SceneObject* g = scene().CreateObject("GdprManager", &m->object());
         gdpr = g->AddComponent<GdprManager>();
         gdpr->canvas = scene().CreateObject("Consent", g);
+        if (withSound) sound = scene().CreateObject("Sound", &m->object())->AddComponent<SoundManager>();
         scene().EndDeferAwake();
         SceneObject& s = settingManager->object();
         SceneObject* panel = scene().CreateObject("Switches", &s);
@@ -50,6 +51,8 @@ protected:
     void Tap(const Ref<Button>& b) { b->onClick.Invoke(); }
 
     GdprManager* gdpr = nullptr;
+    bool withSound = false;
+    SoundManager* sound = nullptr;
 };
 
 TEST_F(SettingsTest, SwitchesAreOfferedOnlyForTheFeaturesTheConfigurationHas) {
@@ -126,6 +129,20 @@ TEST_F(SettingsTest, TogglesAreStoredTintedAndKeptAcrossARelaunch) {
     EXPECT_EQ(Tint(settingManager->bVibration), SettingManager::COLOR_ON);
     DestroyScene();
     Prefs::Close();
+}
+
+TEST_F(SettingsTest, TheMusicSwitchPausesAndResumesThePlayingMusic) {
+    Assets::SetRoot(TH_ASSETS_DIR); // the game's own clips
+    withSound = true;
+    Build();
+    sound->PlayMusic("Island");
+    ASSERT_NE(sound->musicSource(), nullptr);
+    settingManager->Show();
+    Frame();
+    Tap(settingManager->bSoundMusic);
+    EXPECT_TRUE(sound->musicSource()->isPaused());
+    Tap(settingManager->bSoundMusic);
+    EXPECT_TRUE(sound->musicSource()->isPlaying());
 }
 
 TEST_F(SettingsTest, TheLanguageButtonCyclesAndShowsTheFlag) {
