@@ -30,8 +30,8 @@ protected:
 
     void Start() {
         scene().BeginDeferAwake();
-        AddReportingServices();
-        rateManager = scene().CreateObject("RateManager", &QLManager::instance->object())->AddComponent<RateManager>();
+        QLManager* m = AddReportingServices();
+        rateManager = scene().CreateObject("RateManager", &m->object())->AddComponent<RateManager>();
         scene().EndDeferAwake();
         Seconds(1); // the mediation starts, the formats load
     }
