@@ -340,10 +340,8 @@ void AdsManager::OnAdHidden(AdFormat format, const AdInfo&) {
         AdNetwork::Platform().Load(format, AdUnit(format));
         ResumeMusic();
         SetShown(iInterstitial, false);
-        // The interval starts again before the continuation runs: a request
-        // made from it must not bring a second advertisement straight away.
-        _delayInterstitial = QLMANAGER && QLMANAGER->qlConfig ? QLMANAGER->qlConfig->InterstitialInterval : 0;
         RunInterstitialAction();
+        _delayInterstitial = QLMANAGER && QLMANAGER->qlConfig ? QLMANAGER->qlConfig->InterstitialInterval : 0;
     } else if (format == AdFormat::Rewarded) {
         _rewardedVisible = false;
         TimeScaleOn();

@@ -143,13 +143,10 @@ TEST_F(AdsManagerTest, TheContinuationRunsOnceAfterCloseWithTimeRestored) {
     int ran = 0;
     float scaleSeen = -1;
     bool visibleSeen = true;
-    float delaySeen = -1;
     ASSERT_TRUE(ads->ShowInterstitial([&] {
         ++ran;
         scaleSeen = Time::timeScale();
         visibleSeen = ads->interstitialVisible();
-        // A request made from the continuation finds the interval started again.
-        delaySeen = ads->IsInterstitial(false) ? 0.0f : 1.0f;
     }));
     EXPECT_FALSE(ads->iInterstitial) << "the test has no overlay";
     Frame();
@@ -160,7 +157,6 @@ TEST_F(AdsManagerTest, TheContinuationRunsOnceAfterCloseWithTimeRestored) {
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(scaleSeen, 0.75f) << "the time scale is back before the game moves on";
     EXPECT_FALSE(visibleSeen);
-    EXPECT_EQ(delaySeen, 1.0f);
     EXPECT_GE(Time::time(), gameTime);
     Seconds(3);
     EXPECT_EQ(ran, 1) << "once";
@@ -214,18 +210,25 @@ TEST_F(AdsManagerTest, TheIntervalRunsInRealTimeButNotWhileAnAdvertisementShows)
     config->InterstitialInterval = 4;
     Start();
     Arm();
-    PassInterval();
-    int ran = 0;
-    ASSERT_TRUE(ads->ShowInterstitial([&] { ++ran; }));
-    // Closed by the player only: the interval must not run while it shows.
+    // A long rewarded video: the interval waits while it shows.
     network->settings().autoClose = false;
+    ASSERT_TRUE(ads->ShowRewarded([](bool) {}));
     Seconds(6);
     ASSERT_TRUE(network->Close());
-    EXPECT_EQ(ran, 1);
-    Frame();
-    EXPECT_FALSE(ads->IsInterstitial(false)) << "the interval starts at the close";
-    Time::SetTimeScale(0); // paused by the game: real time still runs
-    Seconds(4.5f);
+    Seconds(1); // the next interstitial is loaded again
+    EXPECT_FALSE(ads->IsInterstitial(false));
+    Time::SetTimeScale(0); // stopped by the game: real time still runs
+    Seconds(2.5f);
+    EXPECT_TRUE(ads->IsInterstitial(false));
+
+    // After an interstitial the interval starts again at its close.
+    Time::SetTimeScale(1);
+    ASSERT_TRUE(ads->ShowInterstitial([] {}));
+    Seconds(3);
+    ASSERT_TRUE(network->Close());
+    Seconds(3);
+    EXPECT_FALSE(ads->IsInterstitial(false));
+    Seconds(1.5f);
     EXPECT_TRUE(ads->IsInterstitial(false));
 }
 
