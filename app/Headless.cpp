@@ -1,6 +1,7 @@
 #include "app/Headless.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "app/Application.h"
 #include "app/Drawing.h"
@@ -11,6 +12,9 @@
 namespace th {
 
 int RunHeadless(const RunOptions& options) {
+    // No one listens to a headless run: OpenAL Soft's null output, unless the
+    // caller chose one (its wave output, say).
+    setenv("ALSOFT_DRIVERS", "null", 0);
     // A bad script fails before the scene starts, so nothing is written.
     Script script;
     std::string error;

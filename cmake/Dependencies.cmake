@@ -19,3 +19,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # out of the engine's public headers.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 target_link_libraries(th_deps INTERFACE PkgConfig::BULLET)
+
+# OpenAL Soft for sound output (engine/audio); OGG clips decode with stb_vorbis.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+target_link_libraries(th_deps INTERFACE PkgConfig::OPENAL)

@@ -17,10 +17,13 @@ enum class HapticKind : std::uint8_t {
     SoftImpact = 8,
 };
 inline constexpr int kHapticKindCount = 9;
+// "light impact", "selection", ...: how logs name a kind.
+const char* HapticKindName(HapticKind kind);
 
 // The device's haptics. A phone build installs its vendor facility; desktop
-// and headless runs use the counting stand-in, which plays nothing and lets
-// tests observe every impact.
+// and headless runs use the counting stand-in, which plays nothing, writes
+// each pattern to the debug log ("haptics: light impact") and lets tests
+// observe every impact.
 class Haptics {
 public:
     virtual ~Haptics() = default;
@@ -35,10 +38,16 @@ public:
     void Play(HapticKind kind) override;
     int Count(HapticKind kind) const { return counts_[static_cast<int>(kind)]; }
     int Total() const;
-    void Reset() { counts_.fill(0); }
+    // The kind of the last pattern played (meaningful once Total() > 0).
+    HapticKind Last() const { return last_; }
+    void Reset() {
+        counts_.fill(0);
+        last_ = HapticKind::Selection;
+    }
 
 private:
     std::array<int, kHapticKindCount> counts_{};
+    HapticKind last_ = HapticKind::Selection;
 };
 
 } // namespace th

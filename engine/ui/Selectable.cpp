@@ -124,8 +124,11 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 
 // -------------------------------------------------------------------- Button
 
+Event<Button&> Button::onAnyClick;
+
 void Button::OnPointerClick(const PointerEventData&) {
     if (!IsInteractable()) return;
+    onAnyClick.Invoke(*this);
     onClick.Invoke();
 }
 

@@ -58,6 +58,8 @@ protected:
 class Button : public Selectable {
 public:
     Event<> onClick;
+    // Every button's click, before its own listeners (the click sound).
+    static Event<Button&> onAnyClick;
 
     void OnPointerClick(const PointerEventData&) override;
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
 #include "game/resources/RESManager.h"
+#include "game/services/QLManager.h"
 
 namespace th {
 
@@ -67,6 +68,8 @@ void RES::Update() {
     if (glm::dot(d, d) < _harvestRadius) {
         _collected = true;
         RESManager::Add(object().name(), 1);
+        // Pickups landing in the same frame pop once (the effect's throttle).
+        if (QLManager* m = QLMANAGER.Get(); m && m->soundManager()) m->soundManager()->PlayEffect("Pickup", 0.6f);
         scene().Destroy(&object());
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
 #include "game/resources/ResourceSpawner.h"
+#include "game/services/QLManager.h"
 
 namespace th {
 
@@ -55,6 +56,7 @@ void RESGenerator::Gather() {
 
 void RESGenerator::OnHit(SceneObject*, float speed) {
     onHit.Invoke();
+    if (QLManager* m = QLMANAGER.Get(); m && m->soundManager()) m->soundManager()->PlayEffect("Hit", 0.8f);
     if (Animator* a = _animator.Get()) {
         a->SetFloat("Speed", speed);
         a->SetTrigger("Hit");
@@ -64,6 +66,7 @@ void RESGenerator::OnHit(SceneObject*, float speed) {
 void RESGenerator::OnGather(SceneObject* harvester) {
     if (_gathered) return;
     _gathered = true;
+    if (QLManager* m = QLMANAGER.Get(); m && m->soundManager()) m->soundManager()->PlayEffect("Gather", 0.7f);
     if (Animator* a = _animator.Get()) a->SetTrigger("Gathered");
     if (Collider* c = object().GetComponentInChildren<Collider>(true)) c->SetEnabled(false);
 

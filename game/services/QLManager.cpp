@@ -49,6 +49,7 @@ void QLManager::Awake() {
     _rateManager = object().GetComponentInChildren<RateManager>();
     _requestManager = object().GetComponentInChildren<RequestManager>();
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
+    _soundManager = object().GetComponentInChildren<SoundManager>();
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
     Prefs::SetInt(PLAYER_LAUNCH_COUNT, CountOneMore(Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0)));
     // A store build writes no category logs, whatever the asset says.

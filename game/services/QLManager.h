@@ -14,6 +14,7 @@
 #include "game/services/RequestManager.h"
 #include "game/services/SettingManager.h"
 #include "game/services/SocialManager.h"
+#include "game/services/SoundManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace th {
@@ -49,6 +50,7 @@ public:
     RateManager* rateManager() const { return _rateManager.Get(); }
     RequestManager* requestManager() const { return _requestManager.Get(); }
     SettingManager* settingManager() const { return _settingManager.Get(); }
+    SoundManager* soundManager() const { return _soundManager.Get(); }
     VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
     QLDataManager* dataManager() const { return _dataManager.Get(); }
 
@@ -88,6 +90,7 @@ private:
     Ref<RateManager> _rateManager;
     Ref<RequestManager> _requestManager;
     Ref<SettingManager> _settingManager;
+    Ref<SoundManager> _soundManager;
     Ref<VibrationManager> _vibrationManager;
     Ref<QLDataManager> _dataManager;
 };
