@@ -31,8 +31,8 @@ StandInAdNetwork::StandInAdNetwork(Settings settings) : settings_(std::move(sett
     loading_.reserve(8);
     ready_.reserve(8);
     due_.reserve(8);
-    for (std::string* text : {&event_.adUnitId, &event_.networkName, &event_.networkPlacement, &event_.placement,
-                              &event_.creativeId})
+    for (std::string* text :
+         {&event_.adUnitId, &event_.networkName, &event_.networkPlacement, &event_.placement, &event_.creativeId})
         text->reserve(64);
 }
 

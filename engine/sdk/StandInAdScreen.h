@@ -17,9 +17,9 @@ class StandInAdScreen : public Component {
 public:
     Ref<SceneObject> fullScreen;
     Ref<Text> formatLabel;
-    Ref<Button> advert;        // tapping the advertisement itself
-    Ref<Button> closeButton;   // offered once the advertisement may close
-    Ref<Text> closeCountdown;  // seconds left until then
+    Ref<Button> advert;       // tapping the advertisement itself
+    Ref<Button> closeButton;  // offered once the advertisement may close
+    Ref<Text> closeCountdown; // seconds left until then
     Ref<SceneObject> bannerStrip;
     Ref<Button> bannerButton;
     Ref<SceneObject> debugger;

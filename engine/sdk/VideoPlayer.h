@@ -3,8 +3,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/data/Reflect.h"
-#include "engine/scene/Component.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/Component.h"
 
 namespace th {
 

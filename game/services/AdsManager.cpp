@@ -29,7 +29,8 @@ void AdsManager::Reflect(Fields<AdsManager>& f) {
         .Operation("InitializeInterstitialAds", &AdsManager::InitializeInterstitialAds)
         .Operation("InitializeRewardedAds", &AdsManager::InitializeRewardedAds)
         .Operation("InitAds", &AdsManager::InitAds)
-        .Operation("DisplayGDPR", &AdsManager::DisplayGDPR);
+        .Operation("DisplayGDPR", &AdsManager::DisplayGDPR)
+        .Operation("ShowMediationDebugger", &AdsManager::ShowMediationDebugger);
 }
 
 void AdsManager::SetShown(const Ref<SceneObject>& o, bool shown) {
@@ -101,6 +102,10 @@ void AdsManager::OnSdkInitialized(const AdSdkConfiguration& configuration) {
     InitAds();
 }
 
+void AdsManager::ShowMediationDebugger() {
+    AdNetwork::Platform().ShowMediationDebugger();
+}
+
 void AdsManager::InitAds() {
     InitializeBanner();
     InitializeInterstitialAds();
@@ -110,11 +115,14 @@ void AdsManager::InitAds() {
 // ------------------------------------------------------------------ music
 
 // The music stops while an advertisement is pending or on screen.
-// MERGE(audio): SoundManager::PauseMusic / ResumeMusic go here once the sound
-// manager is in this branch.
-void AdsManager::PauseMusic() {}
+void AdsManager::PauseMusic() {
+    if (SoundManager* sound = QLMANAGER ? QLMANAGER->soundManager() : nullptr) sound->PauseMusic();
+}
 
-void AdsManager::ResumeMusic() {}
+// Back only where the configuration and the player's switch allow it.
+void AdsManager::ResumeMusic() {
+    if (SoundManager* sound = QLMANAGER ? QLMANAGER->soundManager() : nullptr) sound->UnPauseMusic();
+}
 
 // ----------------------------------------------------------------- banner
 

@@ -54,6 +54,8 @@ public:
     // Banner, interstitial and rewarded, in that order. Runs when the
     // mediation reports that it has started.
     void InitAds();
+    // The mediation's own debugging screen (a developer's tool).
+    void ShowMediationDebugger();
     // The revenue record of one paid impression.
     AdData OnAdRevenuePaidEvent(const std::string& adUnitId, const AdInfo& adInfo) const;
     static std::string GetAppTrackingStatus() { return ""; }

@@ -13,7 +13,8 @@ protected:
     std::string MainWithProbe() {
         std::ifstream in(std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json");
         Json scene = Json::parse(in);
-        scene["objects"].push_back(Json{{"name", "Probe"}, {"components", Json::array({Json{{"type", "InputProbe"}}})}});
+        scene["objects"].push_back(
+            Json{{"name", "Probe"}, {"components", Json::array({Json{{"type", "InputProbe"}}})}});
         const std::string path = (dir() / "MainProbe.json").string();
         WriteFile(path, scene.dump());
         return path;
@@ -42,24 +43,24 @@ const char* kToTheSecondPlay = "frames 1\n"
                                "frames 2\n";
 
 TEST_F(Ads, ASecondPlayShowsAnAdvertisementAndPlaysOnceItIsClosed) {
-    const RunResult r = RunMain(std::string(kToTheSecondPlay) +
-                                    "dump Game\n"                                        // 1
-                                    "dump QLManager/AdsManager\n"                        // 2
-                                    "dump QLManager/AdsManager/StandInAds/FullScreen\n"  // 3
-                                    "dump Probe\n"                                       // 4
-                                    "wait 2.5\n"
-                                    "dump Probe\n"                                       // 5
-                                    "dump Game\n"                                        // 6
-                                    "dump QLManager/AdsManager/StandInAds/FullScreen/bClose\n" // 7
-                                    "prefs\n"                                            // 8
-                                    "click QLManager/AdsManager/StandInAds/FullScreen/bClose\n"
-                                    "dump Game\n"                                        // 9
-                                    "dump QLManager/AdsManager/StandInAds/FullScreen\n"  // 10
-                                    "wait 1\n"
-                                    "dump Probe\n"                                       // 11
-                                    "prefs\n"                                            // 12
-                                    "quit\n",
-                                {"--ads", "fill"});
+    const RunResult r =
+        RunMain(std::string(kToTheSecondPlay) + "dump Game\n"                                       // 1
+                                                "dump QLManager/AdsManager\n"                       // 2
+                                                "dump QLManager/AdsManager/StandInAds/FullScreen\n" // 3
+                                                "dump Probe\n"                                      // 4
+                                                "wait 2.5\n"
+                                                "dump Probe\n"                                             // 5
+                                                "dump Game\n"                                              // 6
+                                                "dump QLManager/AdsManager/StandInAds/FullScreen/bClose\n" // 7
+                                                "prefs\n"                                                  // 8
+                                                "click QLManager/AdsManager/StandInAds/FullScreen/bClose\n"
+                                                "dump Game\n"                                       // 9
+                                                "dump QLManager/AdsManager/StandInAds/FullScreen\n" // 10
+                                                "wait 1\n"
+                                                "dump Probe\n" // 11
+                                                "prefs\n"      // 12
+                                                "quit\n",
+                {"--ads", "fill"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<Json> l = r.Lines();
     ASSERT_EQ(l.size(), 13u) << r.err;
@@ -91,8 +92,8 @@ TEST_F(Ads, ByDefaultAHeadlessRunShowsNoAdvertisement) {
 }
 
 TEST_F(Ads, TheCloseButtonIsNotOfferedAtOnce) {
-    const RunResult r = RunMain(std::string(kToTheSecondPlay) + "click QLManager/AdsManager/StandInAds/FullScreen/bClose\n",
-                                {"--ads", "fill"});
+    const RunResult r = RunMain(
+        std::string(kToTheSecondPlay) + "click QLManager/AdsManager/StandInAds/FullScreen/bClose\n", {"--ads", "fill"});
     EXPECT_NE(r.exitCode, 0) << "the script cannot click a button that is not shown";
 }
 

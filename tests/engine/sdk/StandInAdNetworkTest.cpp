@@ -52,7 +52,8 @@ TEST_F(StandInAdNetworkTest, TheAdvertisementClosesOnlyOnceItsButtonIsOffered) {
     EXPECT_EQ(n.closeIn(), 0.0f);
     EXPECT_TRUE(n.Close());
     EXPECT_FALSE(n.onScreen());
-    const std::vector<std::string> expected = {"init FR", "loaded r", "displayed", "paid", "clicked", "reward", "hidden"};
+    const std::vector<std::string> expected = {"init FR", "loaded r", "displayed", "paid",
+                                               "clicked", "reward",   "hidden"};
     EXPECT_EQ(heard.events, expected);
 }
 

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/device/Browser.h"
 #include "engine/ui/RectTransform.h"
-#include "game/services/Ads.h"
 #include "game/services/AdJson.h"
+#include "game/services/Ads.h"
 #include "game/services/UtilsAds.h"
 #include "tests/game/services/RequestFixture.h"
 
@@ -55,9 +55,14 @@ TEST(AdJsonTest, IdsAreWholeNumbersThatFit) {
         Json id;
         bool ok;
     };
-    const Case cases[] = {{Json(0), true},           {Json(-2), true},        {Json(2147483647), true},
-                          {Json(2147483648LL), false}, {Json(-2147483649LL), false}, {Json(3.5), false},
-                          {Json(true), false},        {Json(nullptr), false}};
+    const Case cases[] = {{Json(0), true},
+                          {Json(-2), true},
+                          {Json(2147483647), true},
+                          {Json(2147483648LL), false},
+                          {Json(-2147483649LL), false},
+                          {Json(3.5), false},
+                          {Json(true), false},
+                          {Json(nullptr), false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id.dump());
         Json data = Json::parse(kSampleAd);
@@ -138,8 +143,9 @@ TEST_F(AdsCrossPromoTest, TheReportsNameTheAdvertisementHeld) {
     const std::string common = requests->GetUrl("ads/click");
     EXPECT_EQ(box->utilsAds.GetUrl("click"), common) << "no advertisement: no tail";
 
-    server.Answer("/v6/ads/request", 200, Reply(R"({"game_key":"K&x=1","game_id":3,"video_id":5,"device_id":4,)"
-                                                R"("link":"https://play.example/h","video":"v","name":"H"})"));
+    server.Answer("/v6/ads/request", 200,
+                  Reply(R"({"game_key":"K&x=1","game_id":3,"video_id":5,"device_id":4,)"
+                        R"("link":"https://play.example/h","video":"v","name":"H"})"));
     canvas->SetActive(true);
     ASSERT_TRUE(FramesUntil([&] { return box->ad().has_value(); }));
     EXPECT_EQ(box->utilsAds.GetUrl("click"),
@@ -175,7 +181,8 @@ TEST_F(AdsCrossPromoTest, TheBoxFetchesShowsReportsAndOpensTheStorePage) {
     EXPECT_EQ(calls[0].path, "/v6/ads/request");
     EXPECT_EQ(calls[1].path, "/v6/ads/display");
     EXPECT_EQ(calls[2].path, "/v6/ads/click");
-    EXPECT_TRUE(calls[2].query.ends_with("&ads_game_key=sample-harbour-7c1e&ads_game_id=3&ads_device_id=4&ads_video_id=5"))
+    EXPECT_TRUE(
+        calls[2].query.ends_with("&ads_game_key=sample-harbour-7c1e&ads_game_id=3&ads_device_id=4&ads_video_id=5"))
         << calls[2].query;
 
     box->Hide();

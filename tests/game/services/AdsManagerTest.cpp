@@ -21,6 +21,7 @@ protected:
         config->AndroidBanner = "banner-unit";
         config->InterstitialInterval = 20;
         config->AdNetworkSdkKey = "mediation-key-0123456789abcdefghij";
+        config->SoundMusic = true;
         RatePrompt::SetPlatform(&rate);
     }
     void TearDown() override {
@@ -32,6 +33,8 @@ protected:
         scene().BeginDeferAwake();
         QLManager* m = AddReportingServices();
         rateManager = scene().CreateObject("RateManager", &m->object())->AddComponent<RateManager>();
+        sound = scene().CreateObject("Sound", &m->object())->AddComponent<SoundManager>();
+        sound->musicOnStart = "Island";
         scene().EndDeferAwake();
         Seconds(1); // the mediation starts, the formats load
     }
@@ -46,6 +49,7 @@ protected:
 
     StandInRatePrompt rate;
     RateManager* rateManager = nullptr;
+    SoundManager* sound = nullptr;
 };
 
 TEST_F(AdsManagerTest, TheMediationStartsWithTheKeyAndDeviceAndSetsUpEveryFormat) {
@@ -100,11 +104,11 @@ TEST_F(AdsManagerTest, NoMediationNoFormatsAndEveryRequestContinuesAtOnce) {
 TEST_F(AdsManagerTest, ThePacingGate) {
     struct Case {
         const char* what;
-        bool arm;         // a first request was made
-        bool interval;    // the interval has run out
+        bool arm;      // a first request was made
+        bool interval; // the interval has run out
         bool force;
-        bool ratePrompt;  // the rate prompt is on screen
-        bool ready;       // an interstitial is loaded
+        bool ratePrompt; // the rate prompt is on screen
+        bool ready;      // an interstitial is loaded
         bool shows;
     };
     const Case cases[] = {
@@ -168,10 +172,33 @@ TEST_F(AdsManagerTest, TheContinuationRunsOnceAfterCloseWithTimeRestored) {
     EXPECT_EQ(s.ads_interstitial[0].ad_unit_id, "inter-unit");
     EXPECT_EQ(s.ads_interstitial[0].network_name, "StandIn");
     EXPECT_EQ(QLManager::instance->dataManager()->GetInterstitialsNb(), 1);
-    const auto shown = std::find_if(s.events.begin(), s.events.end(),
-                                    [](const auto& e) { return e.first == "interstitial_show"; });
+    const auto shown =
+        std::find_if(s.events.begin(), s.events.end(), [](const auto& e) { return e.first == "interstitial_show"; });
     ASSERT_NE(shown, s.events.end());
     EXPECT_EQ(shown->second, 1);
+}
+
+TEST_F(AdsManagerTest, TheMusicStopsForTheAdvertisementAndIsBackBeforeTheGameMovesOn) {
+    Start();
+    AudioSource* music = sound->musicSource();
+    ASSERT_TRUE(music && music->isPlaying());
+    Arm();
+    PassInterval();
+    std::vector<bool> playingSeen;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { playingSeen.push_back(music->isPlaying()); }));
+    EXPECT_FALSE(music->isPlaying()) << "paused from the request on";
+    Seconds(1);
+    EXPECT_FALSE(music->isPlaying());
+    ASSERT_TRUE(ads->interstitialVisible());
+    Seconds(network->settings().showSeconds);
+    ASSERT_EQ(playingSeen.size(), 1u);
+    EXPECT_TRUE(playingSeen[0]);
+
+    ASSERT_TRUE(ads->ShowRewarded([&](bool) { playingSeen.push_back(music->isPlaying()); }));
+    EXPECT_FALSE(music->isPlaying());
+    Seconds(network->settings().showSeconds + 1);
+    ASSERT_EQ(playingSeen.size(), 2u);
+    EXPECT_TRUE(playingSeen[1]);
 }
 
 TEST_F(AdsManagerTest, ADelayedInterstitialWaitsInGameTimeWithItsOverlay) {
