@@ -4,6 +4,7 @@
 #include "engine/device/Browser.h"
 #include "engine/device/DeviceIdentity.h"
 #include "engine/sdk/RatePrompt.h"
+#include "engine/sdk/StandInAdScreen.h"
 #include "tests/game/services/RequestFixture.h"
 
 namespace th {
@@ -316,6 +317,74 @@ TEST_F(AdsManagerTest, TheBannerHidesAndShowsWithItsBackdrop) {
     EXPECT_TRUE(ads->bannerHidden());
     const SessionData& s = analytics->GetSession();
     EXPECT_EQ(s.ads_banner.size(), 1u) << "its impression was paid once it was seen";
+}
+
+// The stand-in's screens follow the mediation, and the player's taps reach it.
+TEST_F(AdsManagerTest, TheStandInScreensShowTheAdvertisementTheBannerAndTheDebugger) {
+    network->settings().autoClose = false;
+    Start();
+    auto make = [&](const char* name, SceneObject* parent = nullptr) {
+        SceneObject* o = scene().CreateObject(name, parent);
+        o->AddComponent<RectTransform>();
+        return o;
+    };
+    SceneObject* full = make("FullScreen");
+    SceneObject* advert = make("Card", full);
+    SceneObject* close = make("bClose", full);
+    SceneObject* countdown = make("Seconds", full);
+    SceneObject* strip = make("BannerStrip");
+    SceneObject* debugger = make("Debugger");
+    SceneObject* report = make("Report", debugger);
+    scene().BeginDeferAwake();
+    auto* screen = make("StandInAds")->AddComponent<StandInAdScreen>();
+    screen->fullScreen = full;
+    screen->advert = advert->AddComponent<Button>();
+    screen->closeButton = close->AddComponent<Button>();
+    screen->closeCountdown = countdown->AddComponent<Text>();
+    screen->bannerStrip = strip;
+    screen->bannerButton = strip->AddComponent<Button>();
+    screen->debugger = debugger;
+    screen->debuggerText = report->AddComponent<Text>();
+    scene().EndDeferAwake();
+    Frame();
+    EXPECT_FALSE(full->activeSelf());
+    EXPECT_TRUE(strip->activeSelf()) << "the banner is up";
+    screen->bannerButton->onClick.Invoke();
+
+    Arm();
+    PassInterval();
+    int ran = 0;
+    ASSERT_TRUE(ads->ShowInterstitial([&] { ++ran; }));
+    Frames(2);
+    EXPECT_TRUE(full->activeSelf());
+    EXPECT_FALSE(strip->activeSelf()) << "nothing over the advertisement";
+    EXPECT_FALSE(close->activeSelf());
+    EXPECT_EQ(screen->closeCountdown->text(), "2");
+    screen->advert->onClick.Invoke();
+    Seconds(network->settings().showSeconds);
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(countdown->activeSelf());
+    EXPECT_EQ(ran, 0);
+    screen->closeButton->onClick.Invoke();
+    EXPECT_EQ(ran, 1);
+    Frame();
+    EXPECT_FALSE(full->activeSelf());
+    EXPECT_TRUE(strip->activeSelf());
+
+    ads->ShowMediationDebugger();
+    Frame();
+    EXPECT_TRUE(debugger->activeSelf());
+    EXPECT_NE(screen->debuggerText->text().find("Interstitial: 2 loads, 1 shown"), std::string::npos)
+        << screen->debuggerText->text();
+
+    const auto& events = analytics->GetSession().events;
+    auto count = [&](const char* key) {
+        const auto it = std::find_if(events.begin(), events.end(), [&](const auto& e) { return e.first == key; });
+        return it == events.end() ? 0 : it->second;
+    };
+    EXPECT_EQ(count("banner_click"), 1);
+    EXPECT_EQ(count("interstitial_click"), 1);
+    EXPECT_EQ(count("banner_show"), 1);
 }
 
 TEST_F(AdsManagerTest, ThePrivacyEntryOpensThePageOutsideTheConsentRegion) {
