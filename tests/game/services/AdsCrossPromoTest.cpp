@@ -210,6 +210,31 @@ TEST_F(AdsCrossPromoTest, AFailedRequestLeavesNoBoxAndRetries) {
     ASSERT_TRUE(FramesUntil([&] { return box->isShowing(); }));
 }
 
+TEST(BrowserTest, OnlyWebPagesAreOpened) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://play.example/harbour", true}, {"HTTP://play.example", true},    {"http://", false},
+        {"file:///etc/passwd", false},          {"intent://scan/#Intent", false}, {"javascript:alert(1)", false},
+        {"https://a.example/x y", false},       {"https:///path", false},         {"", false},
+    };
+    for (const auto& [url, ok] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(Browser::IsWebAddress(url), ok);
+    }
+}
+
+TEST_F(AdsCrossPromoTest, AStoreLinkThatIsNoWebPageIsNotOpened) {
+    server.Answer("/v6/ads/request", 200,
+                  Reply(R"({"game_key":"k","game_id":1,"video_id":1,"device_id":1,"link":"file:///etc/passwd",)"
+                        R"("video":"v","name":"n"})"));
+    AddBox();
+    ASSERT_TRUE(FramesUntil([&] { return box->ad().has_value(); }));
+    Browser::OpenURL("https://before.example");
+    LogCapture log;
+    box->button->onClick.Invoke();
+    EXPECT_EQ(Browser::lastOpened(), "https://before.example");
+    EXPECT_TRUE(log.Contains("Browser: not a web address, not opened: 'file:///etc/passwd'", LogLevel::Error));
+}
+
 TEST_F(AdsCrossPromoTest, WithoutAGameIdNothingIsAsked) {
     config->gameQlId = "";
     server.Answer("/v6/ads/request", 200, Reply(kSampleAd));
