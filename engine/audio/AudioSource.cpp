@@ -112,7 +112,9 @@ void AudioSource::Play() {
     if (!clip || !EnsureVoice()) return;
     const std::uint32_t buffer = clip->DeviceBuffer();
     alSourceStop(voice_);
-    alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buffer));
+    ALint current = 0;
+    alGetSourcei(voice_, AL_BUFFER, &current);
+    if (current != static_cast<ALint>(buffer)) alSourcei(voice_, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(voice_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     AudioListener::FollowMainCamera();
     ApplyPlacement();
@@ -138,7 +140,12 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     }
     oneShotScale_[slot] = std::max(0.0f, volumeScale);
     alSourceStop(v);
-    alSourcei(v, AL_BUFFER, static_cast<ALint>(buffer));
+    // OpenAL allocates whenever a source is given a buffer, so a voice that
+    // plays the same clip again keeps the one it has (a stopped source
+    // plays from the start).
+    ALint current = 0;
+    alGetSourcei(v, AL_BUFFER, &current);
+    if (current != static_cast<ALint>(buffer)) alSourcei(v, AL_BUFFER, static_cast<ALint>(buffer));
     alSourcei(v, AL_LOOPING, AL_FALSE);
     AudioListener::FollowMainCamera();
     ApplyPlacement();

@@ -51,6 +51,8 @@ void QLManager::Awake() {
     _settingManager = object().GetComponentInChildren<SettingManager>(true);
     _soundManager = object().GetComponentInChildren<SoundManager>();
     _vibrationManager = object().GetComponentInChildren<VibrationManager>();
+    _gdprManager = object().GetComponentInChildren<GdprManager>();
+    _i18nManager = object().GetComponentInChildren<I18nManager>();
     Prefs::SetInt(PLAYER_LAUNCH_COUNT, CountOneMore(Prefs::GetInt(PLAYER_LAUNCH_COUNT, 0)));
     // A store build writes no category logs, whatever the asset says.
     if (!developerBuild && qlConfig) qlConfig->activeLogs = QLLogCategories::None;

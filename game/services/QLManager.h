@@ -5,6 +5,8 @@
 #include "game/services/AdsManager.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/BaseManager.h"
+#include "game/services/GdprManager.h"
+#include "game/services/I18nManager.h"
 #include "game/services/MmpManager.h"
 #include "game/services/NoInternetManager.h"
 #include "game/services/PushNotificationManager.h"
@@ -52,6 +54,8 @@ public:
     SettingManager* settingManager() const { return _settingManager.Get(); }
     SoundManager* soundManager() const { return _soundManager.Get(); }
     VibrationManager* vibrationManager() const { return _vibrationManager.Get(); }
+    GdprManager* gdprManager() const { return _gdprManager.Get(); }
+    I18nManager* i18nManager() const { return _i18nManager.Get(); }
     QLDataManager* dataManager() const { return _dataManager.Get(); }
 
     // A second start before an end is ignored, and so is an end without a start.
@@ -92,6 +96,8 @@ private:
     Ref<SettingManager> _settingManager;
     Ref<SoundManager> _soundManager;
     Ref<VibrationManager> _vibrationManager;
+    Ref<GdprManager> _gdprManager;
+    Ref<I18nManager> _i18nManager;
     Ref<QLDataManager> _dataManager;
 };
 

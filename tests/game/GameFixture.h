@@ -43,8 +43,13 @@ protected:
         Haptics::SetPlatform(&haptics);
         config = std::make_unique<QLConfig>();
         config->Vibration = true;
+        // Every preset runs the suite as a developer build (the asan preset
+        // defines NDEBUG too); the store build's log switch has its own test.
+        keptDeveloperBuild_ = QLManager::developerBuild;
+        QLManager::developerBuild = true;
     }
     void TearDown() override {
+        QLManager::developerBuild = keptDeveloperBuild_;
         scene_.reset();
         AdNetwork::SetPlatform(nullptr);
         Haptics::SetPlatform(nullptr);
@@ -52,6 +57,8 @@ protected:
         Time::SetTimeScale(1);
         Prefs::DeleteAll();
     }
+
+    bool keptDeveloperBuild_ = true;
 
     Scene& scene() {
         if (!scene_) {

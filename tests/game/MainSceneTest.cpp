@@ -61,6 +61,11 @@ TEST_F(MainSceneTest, TheServicesComeFirstAndEveryScreenIsBound) {
     ASSERT_NE(game(), nullptr);
     EXPECT_EQ(game()->qlManager().Get(), QLManager::instance.Get()) << "the game found the services manager";
     EXPECT_EQ(QLBehaviour::DATAMANAGER.Get(), scene().Find("DataManager")->GetComponent<DataManager>());
+    // Every registry slot is filled by the scene itself.
+    EXPECT_TRUE(QLBehaviour::RESOURCESMANAGER) << "no map loader in the scene";
+    EXPECT_TRUE(QLBehaviour::PLAYER);
+    EXPECT_TRUE(QLBehaviour::CAM);
+    EXPECT_TRUE(QLBehaviour::GAME);
     EXPECT_NE(game()->curvedWorldController.Get(), nullptr);
     QLManager* m = QLManager::instance.Get();
     ASSERT_NE(m, nullptr);

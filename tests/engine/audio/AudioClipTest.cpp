@@ -30,6 +30,14 @@ TEST(AudioClip, ReadsPcmWavOfEitherWidthAndLayout) {
     }
 }
 
+TEST(AudioClip, AFileCutShortKeepsTheSamplesItHas) {
+    auto bytes = MakeWav(16, 1, 22050, 0.5f);
+    bytes.resize(44 + 2 * 2205); // a tenth of a second of the half its header promises
+    auto clip = AudioClip::FromWav(bytes.data(), bytes.size(), "cut.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples(), 2205u);
+}
+
 TEST(AudioClip, ReadsOggVorbis) {
     // The shipped music is Vorbis; decoding it is what the game does at start.
     auto clip = AudioClip::LoadFile(std::string(TH_ASSETS_DIR) + "/Sounds/Musics/Island.ogg");

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace th {
 namespace {
@@ -122,6 +123,32 @@ TEST_F(AudioSourceTest, AnAttachedSourceFollowsItsParentAndTheListener) {
     EXPECT_FLOAT_EQ(source->EffectiveVolume(), 0.0f) << "out of reach of the listener at the origin";
     AudioListener::Set(glm::vec3(29, 0, 0), glm::quat(1, 0, 0, 0));
     EXPECT_FLOAT_EQ(source->EffectiveVolume(), 0.8f) << "the listener came within reach";
+}
+
+// A frame with music playing, a source that moves and one-shots fired every
+// frame costs no allocation once each voice has played its clip once (the
+// mixer's thread included).
+TEST_F(AudioSourceTest, PlayingAndMovingAllocateNothingOnceWarm) {
+    source->clip = longClip.get();
+    source->loop = true;
+    source->Play();
+    auto* mover = scene.CreateObject("Mover")->AddComponent<AudioSource>();
+    mover->spatialBlend = 1.0f;
+    mover->maxDistance = 20.0f;
+    int frame = 0;
+    auto step = [&] {
+        mover->transform().SetPosition(glm::vec3(std::sin(0.1f * frame), 0, 5));
+        mover->PlayOneShot(*shortClip);
+        scene.Frame(1.0f / 60.0f);
+        ++frame;
+    };
+    for (int i = 0; i < 10; ++i)
+        step();
+    test::AllocationCounter counter;
+    for (int i = 0; i < 60; ++i)
+        step();
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_TRUE(source->isPlaying());
 }
 
 TEST(AudioDeviceTest, NoOutputRunsSilentWithOneLogLine) {
