@@ -161,10 +161,13 @@ void AdsManager::DisplayGDPR() {
             self->HideBanner(false);
         }
     };
-    // MERGE(locale): the consent screen (GdprManager) opens here with `done`
-    // as its continuation; until it is in this branch, consent is passed
-    // again at once.
-    done();
+    GdprManager* gdpr = QLMANAGER ? QLMANAGER->gdprManager() : nullptr;
+    if (!gdpr) {
+        Log::Error("AdsManager: no consent screen; consent passed again as stored");
+        done();
+        return;
+    }
+    gdpr->Show(std::move(done));
 }
 
 void AdsManager::PassConsent() {

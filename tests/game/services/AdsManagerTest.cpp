@@ -30,9 +30,12 @@ protected:
         ReportingServices::TearDown();
     }
 
-    void Start() {
+    // `more` adds objects of the test's own under the services, before any
+    // creation step runs.
+    void Start(const std::function<void(QLManager&)>& more = {}) {
         scene().BeginDeferAwake();
         QLManager* m = AddReportingServices();
+        if (more) more(*m);
         rateManager = scene().CreateObject("RateManager", &m->object())->AddComponent<RateManager>();
         sound = scene().CreateObject("Sound", &m->object())->AddComponent<SoundManager>();
         sound->musicOnStart = "Island";
@@ -394,14 +397,29 @@ TEST_F(AdsManagerTest, ThePrivacyEntryOpensThePageOutsideTheConsentRegion) {
     EXPECT_EQ(Browser::lastOpened(), std::string(AdsManager::DATA_PRIVACY_URL));
 }
 
-TEST_F(AdsManagerTest, ThePrivacyEntryPassesConsentAgainAndBringsTheBannerBack) {
+TEST_F(AdsManagerTest, ThePrivacyEntryOpensTheConsentScreenAndBringsTheBannerBackAfter) {
     network->settings().consentDialogApplies = true;
-    Start();
+    GdprManager* gdpr = nullptr;
+    Start([&](QLManager& m) {
+        SceneObject* screen = scene().CreateObject("Gdpr", &m.object());
+        gdpr = screen->AddComponent<GdprManager>();
+        gdpr->canvas = scene().CreateObject("Canvas", screen);
+        SceneObject* accept = scene().CreateObject("bS1Accept", screen);
+        accept->AddComponent<RectTransform>();
+        gdpr->bS1Accept = accept->AddComponent<Button>();
+    });
+    ASSERT_EQ(QLManager::instance->gdprManager(), gdpr);
     ASSERT_TRUE(ads->hasDataPrivacy());
     ASSERT_TRUE(network->bannerVisible());
     QLManager::instance->dataManager()->SetGdprAds(false);
+    network->SetHasUserConsent(false);
+
     ads->DisplayGDPR();
-    EXPECT_FALSE(network->consent());
+    EXPECT_TRUE(gdpr->IsShown());
+    EXPECT_FALSE(network->bannerVisible()) << "nothing over the consent screen";
+    gdpr->bS1Accept->onClick.Invoke();
+    EXPECT_FALSE(gdpr->IsShown());
+    EXPECT_TRUE(network->consent()) << "the answer reaches the mediation";
     EXPECT_TRUE(network->bannerVisible());
 }
 
