@@ -8,12 +8,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
 #include "engine/data/Assets.h"
+#include "engine/device/Browser.h"
 #include "engine/device/Device.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/net/Http.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Scene.h"
+#include "engine/sdk/AdNetwork.h"
 #include "engine/storage/Prefs.h"
 #include "engine/storage/PrefsDispatch.h"
 
@@ -64,6 +66,12 @@ bool Application::Start(std::string& error) {
     Screen::SetSize(options_.width, options_.height);
     Device::SetReachabilityOverride(options_.reachable);
     Http::SetBackendOverride(options_.backend);
+    if (auto* ads = dynamic_cast<StandInAdNetwork*>(&AdNetwork::Platform())) {
+        ads->settings().fill = options_.ads.value_or(options_.headless ? AdFill::None : AdFill::Fill);
+        // The player closes an advertisement with its close button.
+        ads->settings().autoClose = false;
+    }
+    Browser::SetOpensSystemBrowser(!options_.headless);
     Assets::SetRoot(options_.AssetsRoot());
     return Launch(error);
 }
@@ -71,6 +79,8 @@ bool Application::Start(std::string& error) {
 bool Application::Launch(std::string& error) {
     Random::Global().Seed(options_.seed.value_or(kDefaultSeed));
     Input::Reset();
+    // A relaunch starts the mediation afresh, as a new process would.
+    if (auto* ads = dynamic_cast<StandInAdNetwork*>(&AdNetwork::Platform())) ads->Reset();
     const std::string dataDir = options_.dataDir.empty() ? Prefs::DefaultDataDir() : options_.dataDir;
     // A store that cannot be opened is reported by Prefs in one line; play
     // goes on with one that lasts for this run only.

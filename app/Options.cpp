@@ -49,6 +49,8 @@ const char* UsageText() {
            "  --offline|--online  force the network reachability answer\n"
            "  --backend BASE      the publisher's API at another base address ending in /v\n"
            "                      (e.g. http://127.0.0.1:8642/v for ./dev backend)\n"
+           "  --ads fill|fail|none how the stand-in ad mediation answers (default: fill in a\n"
+           "                      window, none headless)\n"
            "  --help              this text\n";
 }
 
@@ -105,6 +107,11 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
             if (!Http::IsBackendBase(value))
                 return bad("an http or https base address ending in /v, e.g. http://127.0.0.1:8642/v");
             o.backend = std::string(value);
+        } else if (name == "--ads") {
+            if (!takeValue()) return false;
+            AdFill fill = AdFill::None;
+            if (!StandInAdNetwork::ParseFill(value, fill)) return bad("fill, fail or none");
+            o.ads = fill;
         } else if (name == "--size") {
             if (!takeValue()) return false;
             if (!ParseSize(value, o.width, o.height)) return bad("WIDTHxHEIGHT in pixels, e.g. 1248x2688");

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/sdk/AdNetwork.h"
+
 namespace th {
 
 // Exit codes of the timberholm executable.
@@ -31,6 +33,9 @@ struct RunOptions {
     std::optional<std::uint64_t> frames; // headless without a script: stop after this many
     std::optional<bool> reachable;       // --online / --offline
     std::string backend;                 // another base address of the publisher's API, ending in "/v"
+    // How the stand-in ad mediation answers; unset: it fills in a window and
+    // is absent headless, so automated runs show no advertisement by surprise.
+    std::optional<AdFill> ads;
 
     float FrameDuration() const { return 1.0f / static_cast<float>(fps); }
     std::string ScenePath() const;

@@ -23,6 +23,7 @@ int FuzzScript(const std::uint8_t* data, std::size_t size);
 int FuzzPng(const std::uint8_t* data, std::size_t size);
 int FuzzFont(const std::uint8_t* data, std::size_t size);
 int FuzzReply(const std::uint8_t* data, std::size_t size);
+int FuzzAdjson(const std::uint8_t* data, std::size_t size);
 
 // The same loads, telling whether the input was taken without a single error
 // logged: every seed of the corpus must be, or the target no longer reaches
@@ -35,6 +36,7 @@ bool ScriptLoadsClean(std::string_view bytes);
 bool PngLoadsClean(std::string_view bytes);
 bool FontLoadsClean(std::string_view bytes);
 bool ReplyLoadsClean(std::string_view bytes);
+bool AdjsonLoadsClean(std::string_view bytes);
 
 struct Target {
     const char* name; // the folder under fuzz/corpus, fuzz/regressions and fuzz/pending

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace th {
@@ -59,6 +60,8 @@ public:
     virtual void CreateBanner(const std::string& adUnitId) = 0;
     virtual void SetBannerVisible(const std::string& adUnitId, bool visible) = 0;
     virtual void ShowMediationDebugger() = 0;
+    // The country the mediation placed the user in ("" before it started).
+    virtual std::string CountryCode() const = 0;
 
     // Delivers the callbacks that are due. Called once per frame.
     virtual void Pump() = 0;
@@ -67,29 +70,58 @@ public:
     static void SetPlatform(AdNetwork* network);
 };
 
-// Stand-in mediation: loads take `loadSeconds`, a shown advertisement stays on
-// screen for `showSeconds`, both in real time (game time is stopped while an
-// advertisement shows). Nothing is drawn; tests read what happened.
+// How the stand-in answers: every load fills, every load fails, or there is
+// no mediation at all (it never reports that it started, so no format is set
+// up and every request continues at once).
+enum class AdFill : std::uint8_t { Fill, Fail, None };
+
+// Stand-in mediation: loads take `loadSeconds`; a shown advertisement offers
+// its close button after `showSeconds`, both in real time (game time is
+// stopped while an advertisement shows). With `autoClose` it closes itself
+// then (tests without a screen); otherwise the player closes it through
+// Close(). What it shows is drawn by StandInAdScreen.
 class StandInAdNetwork final : public AdNetwork {
 public:
     struct Settings {
         float initSeconds = 0;
         float loadSeconds = 0.5f;
         float showSeconds = 2.0f;
-        bool fill = true;          // false: every load fails
+        AdFill fill = AdFill::Fill;
+        bool autoClose = true;
         bool rewardEarned = true;  // a rewarded video is watched to its end
         bool displayFails = false; // a ready advertisement fails to show
         bool consentDialogApplies = false;
         std::string countryCode = "FR";
     };
+    // "fill", "fail" or "none"; false for anything else.
+    static bool ParseFill(std::string_view text, AdFill& fill);
 
-    StandInAdNetwork() = default;
-    explicit StandInAdNetwork(Settings settings) : settings_(std::move(settings)) {}
+    StandInAdNetwork() : StandInAdNetwork(Settings{}) {}
+    explicit StandInAdNetwork(Settings settings);
 
     Settings& settings() { return settings_; }
+    // Forgets everything but the settings, as a new process would.
+    void Reset() { *this = StandInAdNetwork(settings_); }
     int shownCount(AdFormat format) const { return shown_[static_cast<int>(format)]; }
     int loadCount(AdFormat format) const { return loads_[static_cast<int>(format)]; }
     bool onScreen() const { return showing_.has; }
+    // The format on screen (meaningful while onScreen()).
+    AdFormat onScreenFormat() const { return showing_.format; }
+    // Real seconds until the advertisement on screen may be closed (0: now).
+    float closeIn() const;
+    // The player closes the advertisement on screen; false (and nothing
+    // happens) before its close button is offered or with none on screen.
+    bool Close();
+    // The player taps the advertisement (or the banner): a click is reported.
+    void Click();
+    void ClickBanner();
+    bool ageRestricted() const { return ageRestricted_; }
+    bool debuggerOpen() const { return debuggerOpen_; }
+    void CloseDebugger() { debuggerOpen_ = false; }
+    // The debugging screen's text: start, consent, and each format's state.
+    std::string DebugReport() const;
+    const std::string& sdkKey() const { return sdkKey_; }
+    const std::string& userId() const { return userId_; }
     bool consent() const { return consent_; }
     bool bannerVisible() const { return bannerVisible_; }
     int debuggerOpened() const { return debuggerOpened_; }
@@ -105,7 +137,11 @@ public:
     void Show(AdFormat format, const std::string& adUnitId) override;
     void CreateBanner(const std::string& adUnitId) override;
     void SetBannerVisible(const std::string& adUnitId, bool visible) override;
-    void ShowMediationDebugger() override { ++debuggerOpened_; }
+    void ShowMediationDebugger() override {
+        ++debuggerOpened_;
+        debuggerOpen_ = true;
+    }
+    std::string CountryCode() const override { return initialized_ ? settings_.countryCode : std::string(); }
     void Pump() override;
 
 private:
@@ -114,7 +150,9 @@ private:
         AdFormat format = AdFormat::Interstitial;
         std::string adUnitId;
         double at = 0; // real clock value at which it is due
+        AdInfo info;   // built when it is asked for, so a frame that delivers it builds nothing
     };
+    void Hide();
     AdInfo Info(AdFormat format, const std::string& adUnitId) const;
     static double Now();
 
@@ -127,11 +165,18 @@ private:
     bool ageRestricted_ = false;
     std::vector<Slot> loading_;
     std::vector<Slot> ready_;
+    std::vector<Slot> due_; // scratch of Pump
+    AdInfo event_;          // the details handed to the listener
     Slot showing_;
     std::vector<Slot> failedShows_;
     bool displayedSent_ = false;
     std::string banner_;
     bool bannerVisible_ = false;
+    bool bannerPaid_ = false;
+    bool pendingBannerLoaded_ = false;
+    bool debuggerOpen_ = false;
+    std::string sdkKey_;
+    std::string userId_;
     int shown_[3] = {};
     int loads_[3] = {};
     int debuggerOpened_ = 0;

@@ -76,7 +76,7 @@ const std::vector<Target>& Targets() {
         {"asset", FuzzAsset, AssetLoadsClean},    {"record", FuzzRecord, RecordLoadsClean},
         {"script", FuzzScript, ScriptLoadsClean}, {"png", FuzzPng, PngLoadsClean},
         {"font", FuzzFont, FontLoadsClean},
-        {"reply", FuzzReply, ReplyLoadsClean},
+        {"reply", FuzzReply, ReplyLoadsClean},    {"adjson", FuzzAdjson, AdjsonLoadsClean},
     };
     return targets;
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/sdk/AdNetwork.h"
+#include "game/services/AnalyticsManager.h"
 #include "game/services/BaseManager.h"
 
 namespace th {
@@ -11,6 +14,10 @@ namespace th {
 // Whatever the game asks for, its continuation runs exactly once.
 class AdsManager : public BaseManager, private AdNetworkListener {
 public:
+    // The publisher's privacy-policy page, opened from the settings screen
+    // where no consent dialog applies.
+    static constexpr std::string_view DATA_PRIVACY_URL = "https://varnic.example/privacy";
+
     // Overlay shown while an interstitial is pending, loader, banner backdrop.
     Ref<SceneObject> iInterstitial;
     Ref<SceneObject> iLoader;
@@ -32,12 +39,29 @@ public:
     // Asks for a rewarded video; `action` gets whether it earned its reward.
     bool ShowRewarded(std::function<void(bool)> action);
     bool IsRewardBasedVideo() const;
+    // Hides or shows the banner (a warning while it is not set up).
+    void HideBanner(bool hide);
+    bool bannerHidden() const { return _bannerHide; }
+    // The privacy entry of the settings screen: the consent screen where a
+    // consent dialog applies, the privacy page otherwise.
+    void DisplayGDPR();
 
     void TimeScaleOff();
     void TimeScaleOn();
     // Set up one format each (nothing when its ad unit id is empty).
     void InitializeInterstitialAds();
     void InitializeRewardedAds();
+    // Banner, interstitial and rewarded, in that order. Runs when the
+    // mediation reports that it has started.
+    void InitAds();
+    // The mediation's own debugging screen (a developer's tool).
+    void ShowMediationDebugger();
+    // The revenue record of one paid impression.
+    AdData OnAdRevenuePaidEvent(const std::string& adUnitId, const AdInfo& adInfo) const;
+    static std::string GetAppTrackingStatus() { return ""; }
+    // What the mediation reported at its start.
+    const AdSdkConfiguration& sdkConfiguration() const { return _sdkConfiguration; }
+    bool hasDataPrivacy() const { return _hasDataPrivacy; }
 
     static void Reflect(Fields<AdsManager>& f);
 
@@ -48,7 +72,10 @@ protected:
 
 private:
     void OnSdkInitialized(const AdSdkConfiguration& configuration) override;
+    void OnAdLoaded(AdFormat format, const AdInfo& info) override;
     void OnAdLoadFailed(AdFormat format, const std::string& adUnitId) override;
+    void OnAdClicked(AdFormat format, const AdInfo& info) override;
+    void OnAdRevenuePaid(AdFormat format, const AdInfo& info) override;
     void OnAdDisplayed(AdFormat format, const AdInfo& info) override;
     void OnAdDisplayFailed(AdFormat format, const AdInfo& info) override;
     void OnAdHidden(AdFormat format, const AdInfo& info) override;
@@ -56,6 +83,10 @@ private:
 
     const std::string& AdUnit(AdFormat format) const;
     void PassConsent();
+    void InitializeBanner();
+    void PauseMusic();
+    void ResumeMusic();
+    AnalyticsManager* analytics() const;
     void RunInterstitialAction();
     void RunRewardedAction(bool earned);
     Routine ShowInterstitialAfter(float seconds);
