@@ -90,7 +90,8 @@ public:
         bool autoClose = true;
         bool rewardEarned = true;  // a rewarded video is watched to its end
         bool displayFails = false; // a ready advertisement fails to show
-        bool consentDialogApplies = false;
+        // The stand-in plays a player in France, where a consent dialog applies.
+        bool consentDialogApplies = true;
         std::string countryCode = "FR";
     };
     // "fill", "fail" or "none"; false for anything else.

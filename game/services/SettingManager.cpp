@@ -113,18 +113,15 @@ void SettingManager::UpdateIHM() {
 }
 
 void SettingManager::OnDataPrivacy() {
+    // The ads manager owns the privacy entry: the consent screen where a
+    // consent dialog applies (it passes the answer on), else the privacy page.
     QLManager* m = QLMANAGER.Get();
-    GdprManager* gdpr = m ? m->gdprManager() : nullptr;
-    if (!gdpr) {
-        Log::Error("SettingManager: no consent screen");
+    AdsManager* ads = m ? m->adsManager() : nullptr;
+    if (!ads) {
+        Log::Error("SettingManager: no ads manager to show the privacy choices");
         return;
     }
-    // The mediation gets the new answer as soon as the player decides.
-    gdpr->Show([] {
-        const QLManager* services = QLMANAGER.Get();
-        const QLDataManager* data = services ? services->dataManager() : nullptr;
-        AdNetwork::Platform().SetHasUserConsent(data && data->GetGdprAds());
-    });
+    ads->DisplayGDPR();
 }
 
 void SettingManager::OnSoundEffect() {

@@ -16,15 +16,20 @@ namespace fs = std::filesystem;
 const char* kSettings = "QLManager/SettingManager";
 const char* kSwitches = "QLManager/SettingManager/Panel/Switches";
 const char* kConsent = "QLManager/GdprManager/Consent/Panel";
+// The privacy entry belongs to the ads manager: it opens the consent screen
+// once the mediation has started and reported a consent region.
+const std::vector<std::string> kMediation = {"--ads", "fill"};
 
 class Settings : public E2eTest {
 protected:
-    RunResult Run(const std::string& script, std::vector<std::pair<std::string, std::string>> env = {}) {
+    RunResult Run(const std::string& script, std::vector<std::pair<std::string, std::string>> env = {},
+                  std::vector<std::string> extra = {}) {
         WriteFile(scriptPath(), script);
         RunSpec launch;
         launch.args = {
             "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
             "--script",   scriptPath()};
+        launch.args.insert(launch.args.end(), extra.begin(), extra.end());
         // The device's language: English unless a test names one.
         if (env.empty()) env = {{"TH_SYSTEM_LANGUAGE", "en_GB.UTF-8"}};
         launch.env = std::move(env);
@@ -139,10 +144,11 @@ TEST_F(Settings, TheConsentScreenStoresThePlayersChoices) {
                                 "/Panel/bDataPrivacy\nframes 1\n";
     const auto first =
         Records(Run(privacy + "dump QLManager/GdprManager/Consent\nclick " + kConsent + "/Step1/bS1No\nframes 1\n" +
-                    "dump " + kConsent + "/Step2/Grid\nclick " + kConsent + "/Step2/bS2Next\nframes 1\nclick " +
-                    kConsent + "/Step3/Ads/togAds\nclick " + kConsent + "/Step3/Analytics/togAnalytics\nclick " +
-                    kConsent + "/Step3/Analytics/togAnalytics\nframes 1\nclick " + kConsent +
-                    "/Step3/bS3Accept\nframes 1\ndump QLManager/GdprManager/Consent\nprefs\nquit\n"));
+                        "dump " + kConsent + "/Step2/Grid\nclick " + kConsent + "/Step2/bS2Next\nframes 1\nclick " +
+                        kConsent + "/Step3/Ads/togAds\nclick " + kConsent + "/Step3/Analytics/togAnalytics\nclick " +
+                        kConsent + "/Step3/Analytics/togAnalytics\nframes 1\nclick " + kConsent +
+                        "/Step3/bS3Accept\nframes 1\ndump QLManager/GdprManager/Consent\nprefs\nquit\n",
+                    {}, kMediation));
     ASSERT_EQ(first.size(), 4u);
     EXPECT_TRUE(first[0].value("active", false)) << "opened from the settings screen";
     // The partner template and the fifteen partners shown.
@@ -154,8 +160,9 @@ TEST_F(Settings, TheConsentScreenStoresThePlayersChoices) {
     // Next launch: the toggles show the stored answer; refuse both this time.
     const auto second = Records(
         Run(privacy + "click " + kConsent + "/Step1/bS1No\nclick " + kConsent + "/Step2/bS2Next\nframes 1\ndump " +
-            kConsent + "/Step3\nclick " + kConsent + "/Step3/Analytics/togAnalytics\nclick " + kConsent +
-            "/Step3/Ads/togAds\nframes 1\nclick " + kConsent + "/Step3/bS3Accept\nframes 1\nprefs\nquit\n"));
+                kConsent + "/Step3\nclick " + kConsent + "/Step3/Analytics/togAnalytics\nclick " + kConsent +
+                "/Step3/Ads/togAds\nframes 1\nclick " + kConsent + "/Step3/bS3Accept\nframes 1\nprefs\nquit\n",
+            {}, kMediation));
     ASSERT_EQ(second.size(), 2u);
     for (const char* row : {"Analytics", "Ads"}) {
         for (const Json& c : second[0]["children"]) {

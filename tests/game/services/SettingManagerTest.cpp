@@ -25,6 +25,8 @@ protected:
         SceneObject* g = scene().CreateObject("GdprManager", &m->object());
         gdpr = g->AddComponent<GdprManager>();
         gdpr->canvas = scene().CreateObject("Consent", g);
+        // The privacy entry goes through the ads manager.
+        scene().CreateObject("AdsManager", &m->object())->AddComponent<AdsManager>();
         if (withSound) sound = scene().CreateObject("Sound", &m->object())->AddComponent<SoundManager>();
         scene().EndDeferAwake();
         SceneObject& s = settingManager->object();
@@ -164,9 +166,13 @@ TEST_F(SettingsTest, TheLanguageButtonCyclesAndShowsTheFlag) {
 }
 
 TEST_F(SettingsTest, CloseHidesAndPrivacyOpensTheConsentScreen) {
+    config->AndroidInterstitial = "inter-unit"; // the mediation starts
+    config->AdNetworkSdkKey = "mediation-key";
     Build();
     settingManager->Show();
     Frame();
+    Frame();
+    ASSERT_TRUE(QLManager::instance->adsManager()->hasDataPrivacy()) << "the mediation reported a consent region";
     Tap(settingManager->bDataPrivacy);
     EXPECT_TRUE(gdpr->IsShown());
     Tap(settingManager->bClose);
