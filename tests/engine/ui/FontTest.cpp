@@ -132,6 +132,23 @@ struct Sfnt {
     std::size_t Table(const char* tag) const { return U32(Record(tag) + 8); }
     // Where glyph `g` starts in the file (the face uses short offsets).
     std::size_t Glyph(unsigned g) const { return Table("glyf") + 2 * U16(Table("loca") + 2 * g); }
+    // The first class table of a class-based kerning subtable of 'GPOS'
+    // whose class table has `format`.
+    std::size_t KerningClassTable(unsigned format) const {
+        const std::size_t gpos = Table("GPOS"), list = gpos + U16(gpos + 8);
+        for (unsigned i = 0; i < U16(list); ++i) {
+            const std::size_t lookup = list + U16(list + 2 + 2 * i);
+            if (U16(lookup) != 2) continue;
+            for (unsigned k = 0; k < U16(lookup + 4); ++k) {
+                const std::size_t sub = lookup + U16(lookup + 6 + 2 * k);
+                if (U16(sub) != 2 || U16(sub + 4) != 4 || U16(sub + 6) != 0) continue;
+                for (const std::size_t at : {sub + U16(sub + 8), sub + U16(sub + 10)})
+                    if (U16(at) == format) return at;
+            }
+        }
+        ADD_FAILURE() << "no kerning class table of format " << format;
+        return 0;
+    }
 };
 
 TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
@@ -185,6 +202,8 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
          "names glyph"},
         {"kerning lookups past their table", [](Sfnt& f) { f.Put16(f.Table("GPOS") + 8, 0xFFF0); },
          "the table 'GPOS' points past its end"},
+        {"kerning class ranges longer than their table", [](Sfnt& f) { f.Put16(f.KerningClassTable(2) + 2, 0xFFFF); },
+         "a kerning class table runs past"},
         {"not a TrueType file at all", [](Sfnt& f) { std::memcpy(f.bytes.data(), "OTTO", 4); }, "CFF outlines"},
     };
     for (const Case& c : cases) {
@@ -198,9 +217,13 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         const std::string& error = log.Entries().back().text;
         EXPECT_EQ(error.rfind("fonts/Damaged.ttf: not a TrueType font: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        // An invalid font still answers, with stand-in metrics.
+        // An invalid font still answers, with stand-in metrics, so a text
+        // in it keeps its lines apart and its place in the layout.
         EXPECT_FALSE(font.valid());
-        EXPECT_GT(font.Advance('A', 20), 0.0f);
+        EXPECT_FLOAT_EQ(font.Advance('A', 20), 10.0f);
+        EXPECT_FLOAT_EQ(font.Ascent(20), 16.0f);
+        EXPECT_FLOAT_EQ(font.Descent(20), -4.0f);
+        EXPECT_FLOAT_EQ(font.LineHeight(20), 24.0f);
         EXPECT_EQ(font.GetGlyph('A', 40, 2).page, -1);
     }
     Font font;
