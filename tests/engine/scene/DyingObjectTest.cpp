@@ -62,5 +62,42 @@ TEST_F(DyingObject, CannotBeSwitchedBackOnByItsHandlers) {
     }
 }
 
+// Switched on (the component, or its object) and destroyed at once by its
+// own enable handler: it goes (an object in the middle of being switched on
+// at the end of the frame), gets one disable and one destroy for it, and
+// never starts again.
+TEST_F(DyingObject, DestroyedAtOnceByItsOwnEnableHandler) {
+    for (const bool wholeObject : {false, true}) {
+        for (const bool byEnabling : {false, true}) {
+            SCOPED_TRACE(std::string(wholeObject ? "the object" : "the component") +
+                         (byEnabling ? ", component enabled" : ", object activated"));
+            journal.Clear();
+            Recorder* r = Make("A");
+            Frames(1);
+            if (byEnabling)
+                r->SetEnabled(false);
+            else
+                r->object().SetActive(false);
+            r->onEnable = [wholeObject](Recorder& self) {
+                if (wholeObject)
+                    self.scene().DestroyImmediate(&self.object());
+                else
+                    self.scene().DestroyImmediate(&self);
+            };
+            const Ref<Recorder> ref(r);
+            if (byEnabling)
+                r->SetEnabled(true);
+            else
+                r->object().SetActive(true);
+            Frames(2);
+            EXPECT_FALSE(ref);
+            EXPECT_EQ(
+                journal.Only({"Awake", "OnEnable", "Start", "OnDisable", "OnDestroy"}),
+                (Lines{"A.Awake", "A.OnEnable", "A.Start", "A.OnDisable", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}));
+            if (SceneObject* o = scene.Find("A")) scene.DestroyImmediate(o);
+        }
+    }
+}
+
 } // namespace
 } // namespace th::test
