@@ -198,6 +198,8 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
                  f.Put32(cmap + 4 + 8 * i + 4, 0x00FFFFFF);
          },
          "starts past the end of its table"},
+        {"more character maps than the table holds", [](Sfnt& f) { f.Put16(f.Table("cmap") + 2, 0xFFFF); },
+         "lists more maps than it holds"},
         {"a character map naming glyphs the font lacks", [](Sfnt& f) { f.Put16(f.Table("maxp") + 4, 3); },
          "names glyph"},
         {"kerning lookups past their table", [](Sfnt& f) { f.Put16(f.Table("GPOS") + 8, 0xFFF0); },
