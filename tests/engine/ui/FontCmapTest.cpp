@@ -157,5 +157,27 @@ TEST(FontCmap, EachFormatPassesWellFormedAndIsRefusedBroken) {
     }
 }
 
+// A kerning table of a version the parser does not read is left alone by the
+// check too: whatever it holds, the font loads.
+TEST(FontCmap, AKerningTableOfAnotherVersionIsNotChecked) {
+    if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(kFace, std::ios::binary);
+    std::vector<unsigned char> font{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t gpos = TableAt(font, "GPOS");
+    font[gpos + 8] = 0xFF; // its lookups far past its end
+    font[gpos + 9] = 0xF0;
+    for (const unsigned version : {0x00010000u, 0x00010001u, 0x00020000u}) {
+        SCOPED_TRACE(version);
+        font[gpos] = static_cast<unsigned char>(version >> 24);
+        font[gpos + 1] = static_cast<unsigned char>(version >> 16);
+        font[gpos + 2] = static_cast<unsigned char>(version >> 8);
+        font[gpos + 3] = static_cast<unsigned char>(version);
+        Font f;
+        LogCapture log;
+        EXPECT_EQ(f.LoadFromMemory(font, "fonts/Kerned.ttf"), version != 0x00010000u);
+        f.Kerning('A', 'V', 100); // the parser skips the table too (the sanitizer build would see it read)
+    }
+}
+
 } // namespace
 } // namespace th::test

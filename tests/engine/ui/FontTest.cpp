@@ -171,6 +171,15 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
          "the required table 'loca' is missing"},
         {"a glyph placed past its table", [](Sfnt& f) { f.Put16(f.Table("loca") + 2 * 40, 0xFFFF); },
          "lies outside the table 'glyf'"},
+        {"a required table listed past the directory's count",
+         [](Sfnt& f) {
+             const unsigned n = f.U16(4);
+             const std::size_t loca = f.Record("loca"), last = 12 + 16 * (n - 1);
+             std::swap_ranges(f.bytes.begin() + static_cast<long>(loca), f.bytes.begin() + static_cast<long>(loca + 16),
+                              f.bytes.begin() + static_cast<long>(last));
+             f.Put16(4, n - 1);
+         },
+         "the required table 'loca' is missing"},
         {"no units per em", [](Sfnt& f) { f.Put16(f.Table("head") + 18, 0); }, "0 units per em"},
         {"no metrics", [](Sfnt& f) { f.Put16(f.Table("hhea") + 34, 0); }, "gives no glyph metrics"},
         {"more glyphs than metrics", [](Sfnt& f) { f.Put32(f.Record("hmtx") + 12, 8); },
