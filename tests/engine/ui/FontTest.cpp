@@ -307,5 +307,20 @@ TEST_F(FontPath, AMissingOrDamagedFileIsNamedInTheError) {
     EXPECT_TRUE(log.Contains((root_ / "fonts" / "Bad.ttf").string() + ": not a TrueType font: ", LogLevel::Error));
 }
 
+// A font file too large to be one is refused before it is read, and the
+// font answers with stand-in metrics from then on.
+TEST_F(FontPath, AnOversizedFileIsRefusedUnread) {
+    const fs::path huge = root_ / "fonts" / "Huge.ttf";
+    std::ofstream(huge, std::ios::binary).put('\0');
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1); // sparse: costs no disk
+    Font font;
+    font.file = "fonts/Huge.ttf";
+    LogCapture log;
+    EXPECT_FALSE(font.valid());
+    EXPECT_TRUE(log.Contains(huge.string() + ": not a TrueType font: the file is larger than 64 MiB", LogLevel::Error));
+    EXPECT_FLOAT_EQ(font.Ascent(20), 16.0f);
+    EXPECT_FALSE(font.valid());
+}
+
 } // namespace
 } // namespace th::test
