@@ -169,6 +169,8 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         {"a table directory longer than the file", [](Sfnt& f) { f.Put16(4, 0xFFFF); }, "table directory"},
         {"a required table missing", [](Sfnt& f) { std::memcpy(&f.bytes[f.Record("loca")], "xxxx", 4); },
          "the required table 'loca' is missing"},
+        {"no glyph table", [](Sfnt& f) { std::memcpy(&f.bytes[f.Record("glyf")], "xxxx", 4); },
+         "the required table 'glyf' is missing"},
         {"a glyph placed past its table", [](Sfnt& f) { f.Put16(f.Table("loca") + 2 * 40, 0xFFFF); },
          "lies outside the table 'glyf'"},
         {"a required table listed past the directory's count",
