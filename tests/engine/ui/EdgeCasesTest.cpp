@@ -1,5 +1,5 @@
-// Two limits a screen meets in play: a best-fit text whose smallest allowed
-// size is changed, and a horizontal list exactly as wide as its view.
+// Limits a screen meets in play: a best-fit text whose smallest allowed size
+// is changed, a horizontal list exactly as wide as its view, hairlines.
 #include <cmath>
 
 #include "UiFixture.h"
@@ -45,6 +45,18 @@ TEST_F(EdgeCases, AListAsWideAsItsViewHasNothingToScroll) {
     bar->SetValue(1);
     Frame();
     EXPECT_NEAR(content->GetScreenRect().x, x, 1e-3f);
+}
+
+// A divider one unit thin, or thinner, is drawn; only an empty one is not.
+TEST_F(EdgeCases, HairlinesAreDrawn) {
+    for (const float thickness : {1.0f, 0.5f, 0.0f}) {
+        SCOPED_TRACE(thickness);
+        Image* line = Box("Divider", nullptr, {0, 0}, {400, thickness});
+        UiDrawList list;
+        ui().BuildDrawList(list);
+        EXPECT_EQ(list.vertices.size(), thickness > 0 ? 4u : 0u);
+        scene().DestroyImmediate(&line->object());
+    }
 }
 
 } // namespace th::test
