@@ -103,7 +103,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 }
 
 void SceneObject::SetActive(bool active) {
-    if (activeSelf_ == active || destroying_) return;
+    if (activeSelf_ == active || destroying_ || leaving_) return;
     activeSelf_ = active;
     const Transform* p = transform_.parent();
     RefreshActive(!p || p->object().activeInHierarchy_);
@@ -562,6 +562,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     }
     // Leaving the active hierarchy first gives every enabled component its OnDisable.
     if (root.activeInHierarchy_) {
+        root.leaving_ = true;
         root.activeSelf_ = false;
         root.RefreshActive(false);
     }

@@ -118,6 +118,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool destroying_ = false;
+    bool leaving_ = false;                  // switched off on its way out: nothing switches it back on
     bool activating_ = false;               // inside RefreshActive: must not be freed under it
     std::size_t ownerIndex_ = 0;            // slot in the scene's ownership list
     std::uint32_t rootIndex_ = 0xFFFFFFFFu; // slot in the scene's roots, when one

@@ -132,6 +132,23 @@ struct Sfnt {
     std::size_t Table(const char* tag) const { return U32(Record(tag) + 8); }
     // Where glyph `g` starts in the file (the face uses short offsets).
     std::size_t Glyph(unsigned g) const { return Table("glyf") + 2 * U16(Table("loca") + 2 * g); }
+    // The first class table of a class-based kerning subtable of 'GPOS'
+    // whose class table has `format`.
+    std::size_t KerningClassTable(unsigned format) const {
+        const std::size_t gpos = Table("GPOS"), list = gpos + U16(gpos + 8);
+        for (unsigned i = 0; i < U16(list); ++i) {
+            const std::size_t lookup = list + U16(list + 2 + 2 * i);
+            if (U16(lookup) != 2) continue;
+            for (unsigned k = 0; k < U16(lookup + 4); ++k) {
+                const std::size_t sub = lookup + U16(lookup + 6 + 2 * k);
+                if (U16(sub) != 2 || U16(sub + 4) != 4 || U16(sub + 6) != 0) continue;
+                for (const std::size_t at : {sub + U16(sub + 8), sub + U16(sub + 10)})
+                    if (U16(at) == format) return at;
+            }
+        }
+        ADD_FAILURE() << "no kerning class table of format " << format;
+        return 0;
+    }
 };
 
 TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
@@ -152,8 +169,19 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         {"a table directory longer than the file", [](Sfnt& f) { f.Put16(4, 0xFFFF); }, "table directory"},
         {"a required table missing", [](Sfnt& f) { std::memcpy(&f.bytes[f.Record("loca")], "xxxx", 4); },
          "the required table 'loca' is missing"},
+        {"no glyph table", [](Sfnt& f) { std::memcpy(&f.bytes[f.Record("glyf")], "xxxx", 4); },
+         "the required table 'glyf' is missing"},
         {"a glyph placed past its table", [](Sfnt& f) { f.Put16(f.Table("loca") + 2 * 40, 0xFFFF); },
          "lies outside the table 'glyf'"},
+        {"a required table listed past the directory's count",
+         [](Sfnt& f) {
+             const unsigned n = f.U16(4);
+             const std::size_t loca = f.Record("loca"), last = 12 + 16 * (n - 1);
+             std::swap_ranges(f.bytes.begin() + static_cast<long>(loca), f.bytes.begin() + static_cast<long>(loca + 16),
+                              f.bytes.begin() + static_cast<long>(last));
+             f.Put16(4, n - 1);
+         },
+         "the required table 'loca' is missing"},
         {"no units per em", [](Sfnt& f) { f.Put16(f.Table("head") + 18, 0); }, "0 units per em"},
         {"no metrics", [](Sfnt& f) { f.Put16(f.Table("hhea") + 34, 0); }, "gives no glyph metrics"},
         {"more glyphs than metrics", [](Sfnt& f) { f.Put32(f.Record("hmtx") + 12, 8); },
@@ -181,10 +209,14 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
                  f.Put32(cmap + 4 + 8 * i + 4, 0x00FFFFFF);
          },
          "starts past the end of its table"},
+        {"more character maps than the table holds", [](Sfnt& f) { f.Put16(f.Table("cmap") + 2, 0xFFFF); },
+         "lists more maps than it holds"},
         {"a character map naming glyphs the font lacks", [](Sfnt& f) { f.Put16(f.Table("maxp") + 4, 3); },
          "names glyph"},
         {"kerning lookups past their table", [](Sfnt& f) { f.Put16(f.Table("GPOS") + 8, 0xFFF0); },
          "the table 'GPOS' points past its end"},
+        {"kerning class ranges longer than their table", [](Sfnt& f) { f.Put16(f.KerningClassTable(2) + 2, 0xFFFF); },
+         "a kerning class table runs past"},
         {"not a TrueType file at all", [](Sfnt& f) { std::memcpy(f.bytes.data(), "OTTO", 4); }, "CFF outlines"},
     };
     for (const Case& c : cases) {
@@ -198,9 +230,13 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         const std::string& error = log.Entries().back().text;
         EXPECT_EQ(error.rfind("fonts/Damaged.ttf: not a TrueType font: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        // An invalid font still answers, with stand-in metrics.
+        // An invalid font still answers, with stand-in metrics, so a text
+        // in it keeps its lines apart and its place in the layout.
         EXPECT_FALSE(font.valid());
-        EXPECT_GT(font.Advance('A', 20), 0.0f);
+        EXPECT_FLOAT_EQ(font.Advance('A', 20), 10.0f);
+        EXPECT_FLOAT_EQ(font.Ascent(20), 16.0f);
+        EXPECT_FLOAT_EQ(font.Descent(20), -4.0f);
+        EXPECT_FLOAT_EQ(font.LineHeight(20), 24.0f);
         EXPECT_EQ(font.GetGlyph('A', 40, 2).page, -1);
     }
     Font font;
@@ -271,6 +307,21 @@ TEST_F(FontPath, AMissingOrDamagedFileIsNamedInTheError) {
     bad.file = "fonts/Bad.ttf";
     EXPECT_FALSE(bad.valid());
     EXPECT_TRUE(log.Contains((root_ / "fonts" / "Bad.ttf").string() + ": not a TrueType font: ", LogLevel::Error));
+}
+
+// A font file too large to be one is refused before it is read, and the
+// font answers with stand-in metrics from then on.
+TEST_F(FontPath, AnOversizedFileIsRefusedUnread) {
+    const fs::path huge = root_ / "fonts" / "Huge.ttf";
+    std::ofstream(huge, std::ios::binary).put('\0');
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1); // sparse: costs no disk
+    Font font;
+    font.file = "fonts/Huge.ttf";
+    LogCapture log;
+    EXPECT_FALSE(font.valid());
+    EXPECT_TRUE(log.Contains(huge.string() + ": not a TrueType font: the file is larger than 64 MiB", LogLevel::Error));
+    EXPECT_FLOAT_EQ(font.Ascent(20), 16.0f);
+    EXPECT_FALSE(font.valid());
 }
 
 } // namespace

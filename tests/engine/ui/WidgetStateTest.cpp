@@ -70,6 +70,7 @@ TEST_F(WidgetState, InertUnderTheFingerShowsNoPressAfterwards) {
     Button* b = MakeButton("B", nullptr, {0, 0}, {400, 160});
     Down(0, {624, 1344});
     b->SetInteractable(false);
+    EXPECT_FALSE(b->isPressed()) << "at once: code reading it this frame sees no press";
     MoveTo(0, {624, 1800});
     MoveTo(0, {624, 1344});
     for (int i = 0; i < 20; ++i)

@@ -212,6 +212,7 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
     EXPECT_EQ(clicks, 1);
 
     SceneObject* plain = scene().CreateObject("Plain", canvasObject);
+    RectTransform* bare = Node("Bare", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 300}, {100, 100});
     Image* cover = Box("Cover", nullptr, {100, 400}, {400, 400});
     Image* label = Box("Label", nullptr, {-300, 0}, {100, 100});
     struct Case {
@@ -223,6 +224,7 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
         {"inactive", [&] { b->object().SetActive(false); }, [&] { b->object().SetActive(true); }, &b->object(),
          "inactive"},
         {"not a widget", [] {}, [] {}, plain, "not a widget"},
+        {"a bare rectangle", [] {}, [] {}, &bare->object(), "not a widget"},
         {"off-screen",
          [&] {
              b->GetComponent<RectTransform>()->SetAnchoredPosition({2000, 0});

@@ -1,0 +1,59 @@
+// A scroll view listens to its scrollbars only while it runs, and only to the
+// bars it has now: a hidden page's bar, or a bar swapped out, moves nothing.
+#include "UiFixture.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace th::test {
+
+class ScrollBars : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        view = Node("View", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+        scroll = view->object().AddComponent<ScrollRect>();
+        scroll->horizontal = true;
+        scroll->vertical = true;
+        scroll->inertia = false;
+        scroll->movementType = ScrollRect::MovementType::Clamped;
+        content = Node("Content", &view->object(), {0, 1}, {0, 1}, {0, 0}, {1200, 1200}, {0, 1});
+        scroll->SetContent(content);
+    }
+    Scrollbar* Bar(const char* name, bool horizontal) {
+        auto* b =
+            Node(name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {400, 40})->object().AddComponent<Scrollbar>();
+        b->direction = horizontal ? Scrollbar::Direction::LeftToRight : Scrollbar::Direction::BottomToTop;
+        if (horizontal)
+            scroll->SetHorizontalScrollbar(b);
+        else
+            scroll->SetVerticalScrollbar(b);
+        return b;
+    }
+    glm::vec2 Position() { return scroll->normalizedPosition(); }
+
+    RectTransform* view = nullptr;
+    RectTransform* content = nullptr;
+    ScrollRect* scroll = nullptr;
+};
+
+TEST_F(ScrollBars, OnlyTheCurrentBarsOfARunningViewMoveIt) {
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        const int axis = horizontal ? 0 : 1;
+        Scrollbar* first = Bar(horizontal ? "H1" : "V1", horizontal);
+        first->SetValue(0.5f);
+        ASSERT_NEAR(Position()[axis], 0.5f, 1e-4f);
+
+        scroll->SetEnabled(false);
+        first->SetValue(1);
+        EXPECT_NEAR(Position()[axis], 0.5f, 1e-4f) << "a switched-off view stays";
+        scroll->SetEnabled(true);
+
+        Scrollbar* second = Bar(horizontal ? "H2" : "V2", horizontal);
+        first->SetValue(0);
+        EXPECT_NEAR(Position()[axis], second->value(), 1e-4f) << "the old bar moves nothing";
+        second->SetValue(0.25f);
+        EXPECT_NEAR(Position()[axis], 0.25f, 1e-4f) << "the new bar does";
+    }
+}
+
+} // namespace th::test
