@@ -12,25 +12,25 @@ TEST_F(VibrationManagerTest, NineKindsReachTheHapticsUnderTheirOwnKeys) {
     AddServices();
     Frame();
     struct Case {
-        void (VibrationManager::*play)(float, std::string_view);
+        void (*play)(VibrationManager&);
         HapticKind kind;
         const char* line;
     } cases[] = {
-        {&VibrationManager::Selection, HapticKind::Selection, "haptics: selection"},
-        {&VibrationManager::Success, HapticKind::Success, "haptics: success"},
-        {&VibrationManager::Warning, HapticKind::Warning, "haptics: warning"},
-        {&VibrationManager::Failure, HapticKind::Failure, "haptics: failure"},
-        {&VibrationManager::LightImpact, HapticKind::LightImpact, "haptics: light impact"},
-        {&VibrationManager::MediumImpact, HapticKind::MediumImpact, "haptics: medium impact"},
-        {&VibrationManager::HeavyImpact, HapticKind::HeavyImpact, "haptics: heavy impact"},
-        {&VibrationManager::RigidImpact, HapticKind::RigidImpact, "haptics: rigid impact"},
-        {&VibrationManager::SoftImpact, HapticKind::SoftImpact, "haptics: soft impact"},
+        {[](VibrationManager& v) { v.Selection(0.03f, "k"); }, HapticKind::Selection, "haptics: selection"},
+        {[](VibrationManager& v) { v.Success(0.03f, "k"); }, HapticKind::Success, "haptics: success"},
+        {[](VibrationManager& v) { v.Warning(0.03f, "k"); }, HapticKind::Warning, "haptics: warning"},
+        {[](VibrationManager& v) { v.Failure(0.03f, "k"); }, HapticKind::Failure, "haptics: failure"},
+        {[](VibrationManager& v) { v.LightImpact(0.03f, "k"); }, HapticKind::LightImpact, "haptics: light impact"},
+        {[](VibrationManager& v) { v.MediumImpact(0.03f, "k"); }, HapticKind::MediumImpact, "haptics: medium impact"},
+        {[](VibrationManager& v) { v.HeavyImpact(0.03f, "k"); }, HapticKind::HeavyImpact, "haptics: heavy impact"},
+        {[](VibrationManager& v) { v.RigidImpact(0.03f, "k"); }, HapticKind::RigidImpact, "haptics: rigid impact"},
+        {[](VibrationManager& v) { v.SoftImpact(0.03f, "k"); }, HapticKind::SoftImpact, "haptics: soft impact"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const int before = haptics.Total();
-        (vibration->*c.play)(0.03f, "k");
-        (vibration->*c.play)(0.03f, "k");
+        c.play(*vibration);
+        c.play(*vibration);
         EXPECT_EQ(haptics.Total(), before + 1) << "the kind's repeat is dropped, the first of each kind plays";
         EXPECT_EQ(haptics.Count(c.kind), 1);
         EXPECT_EQ(haptics.Last(), c.kind);
