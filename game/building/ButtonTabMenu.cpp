@@ -11,6 +11,13 @@ void ButtonTabMenu::Reflect(Fields<ButtonTabMenu>& f) {
     f.Field("_icon", &ButtonTabMenu::_icon).Field("_line", &ButtonTabMenu::_line);
 }
 
+Image* ButtonTabMenu::icon() const {
+    return _icon.Get();
+}
+Image* ButtonTabMenu::line() const {
+    return _line.Get();
+}
+
 void ButtonTabMenu::InitButton(int nb, OnClick onClick) {
     _nb = nb;
     _onClick = onClick;

@@ -19,8 +19,8 @@ public:
     void UnSelect(const Color& colour);
 
     int index() const { return _nb; }
-    Image* icon() const { return _icon.Get(); }
-    Image* line() const { return _line.Get(); }
+    Image* icon() const;
+    Image* line() const;
 
     static void Reflect(Fields<ButtonTabMenu>& f);
 

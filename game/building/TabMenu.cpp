@@ -25,7 +25,8 @@ void TabMenu::Awake() {
 void TabMenu::Start() {
     if (_contents.size() > _buttonTabMenus.size())
         Log::Error(object().Path() + "/TabMenu: " + std::to_string(_contents.size()) + " pages but " +
-                   std::to_string(_buttonTabMenus.size()) + " tab buttons; the pages past the last tab cannot be chosen");
+                   std::to_string(_buttonTabMenus.size()) +
+                   " tab buttons; the pages past the last tab cannot be chosen");
     const EventAction<int> onClick(this, &TabMenu::ChangeContent);
     for (std::size_t i = 0; i < _buttonTabMenus.size(); ++i) {
         if (ButtonTabMenu* b = _buttonTabMenus[i].Get()) b->InitButton(static_cast<int>(i), onClick);

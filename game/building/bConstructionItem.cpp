@@ -15,6 +15,13 @@ void bConstructionItem::Reflect(Fields<bConstructionItem>& f) {
     f.Field("_icon", &bConstructionItem::_icon).Field("_text", &bConstructionItem::_text);
 }
 
+ConstructionSettings* bConstructionItem::settings() const {
+    return _settings.Get();
+}
+Button* bConstructionItem::button() const {
+    return _button.Get();
+}
+
 void bConstructionItem::Awake() {
     QLBehaviour::Awake();
     _button = GetComponent<Button>();
@@ -33,8 +40,7 @@ void bConstructionItem::InitButton(ConstructionSettings* set) {
     // A copy made under an inactive page has not had its creation step yet.
     if (!_button) _button = GetComponent<Button>();
     if (!_button) {
-        Log::Error(object().Path() + "/bConstructionItem: no Button on the item; " + set->name() +
-                   " cannot be chosen");
+        Log::Error(object().Path() + "/bConstructionItem: no Button on the item; " + set->name() + " cannot be chosen");
         return;
     }
     if (!_bound) {

@@ -15,8 +15,8 @@ public:
     // Shows `set` and binds the click to it. Called once, right after the copy.
     void InitButton(ConstructionSettings* set);
 
-    ConstructionSettings* settings() const { return _settings.Get(); }
-    Button* button() const { return _button.Get(); }
+    ConstructionSettings* settings() const;
+    Button* button() const;
 
     static void Reflect(Fields<bConstructionItem>& f);
 

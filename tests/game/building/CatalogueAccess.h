@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "engine/data/Reflect.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "game/building/ButtonTabMenu.h"
 #include "game/building/ContructionMenu.h"
 #include "game/building/TabMenu.h"
