@@ -67,6 +67,10 @@ private:
     void DragCameraWithObject();
     Plane GetPlane();
     void HidePanel();
+    // The cancel button: ignored while a turn runs.
+    void CancelButton();
+    // Lands a running turn at once.
+    void FinishTurn();
 
     glm::vec2 _focus{0};
     bool _dragMode = false;
