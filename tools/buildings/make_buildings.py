@@ -144,9 +144,9 @@ def site(name, fx, fz, h, lines):
                 "maxParticles": 80}]},
             {"name": "UICost", "position": [0, 2.2, 0], "components": [{
                 "type": "UICost", "content": s + "/UICost/Canvas/Content", "canvas": s + "/UICost/Canvas",
-                "pfUiRes": "templates/UIResource"}],
+                "pfUiRes": "templates/UIResource"}, {"type": "LookCam"}],
              "children": [{
-                 "name": "Canvas", "rotation": [50, 0, 0], "scale": [0.01, 0.01, 0.01],
+                 "name": "Canvas", "rotation": [0, 180, 0], "scale": [0.01, 0.01, 0.01],
                  "components": [{"type": "RectTransform", "sizeDelta": [300, panel_h]},
                                 {"type": "Canvas", "renderMode": "WorldSpace"}],
                  "children": [
