@@ -106,6 +106,8 @@ void PauseBench(benchmark::State& state, bool withWorld) {
         RESManager::Add("Log", 12);
         RESManager::Add("Stone", 7);
         for (auto _ : state) {
+            // A harvest since the last pause: the stock has something to write.
+            RESManager::Add("Log", 1);
             w.scene->Pause(true);
             w.scene->Pause(false);
         }
