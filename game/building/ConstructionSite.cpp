@@ -82,8 +82,9 @@ void ConstructionSite::AddResources() {
         // Wider than int: a remaining amount far below zero must not wrap.
         const long long diff = static_cast<long long>(remaining) - static_cast<long long>(have);
         const std::int32_t left = diff < 0 ? 0 : static_cast<std::int32_t>(diff);
-        // The stock gives min(remaining, have) units; never below zero.
-        if (res) RESManager::Remove(res->name(), remaining - left);
+        // The stock gives min(remaining, have) units. A stored remaining
+        // amount below zero gives nothing: it must not pay into the stock.
+        if (res) RESManager::Remove(res->name(), std::max(0, remaining - left));
         if (UICost* ui = _uICost.Get()) ui->UpdateResource(static_cast<int>(i), line, left);
         _amounts[i] = left;
     }
