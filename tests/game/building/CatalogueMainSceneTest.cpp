@@ -2,10 +2,16 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/building/Builder.h"
+#include "game/building/BuilderController.h"
+#include "game/building/ConstructionPlacer.h"
 #include "game/building/ConstructionSettings.h"
+#include "game/player/Cam.h"
+#include "game/player/Player.h"
 #include "tests/game/GameFixture.h"
 #include "tests/game/building/CatalogueAccess.h"
 
@@ -77,6 +83,45 @@ TEST_F(CatalogueMainSceneTest, EveryBuildingTypeHasItsButtonOnItsCategorysTab) {
     const UiRect r = panel->GetScreenRect();
     EXPECT_LT(r.y + r.height, Screen::height() * 0.45f);
     EXPECT_LE(r.y, 0.0f);
+}
+
+// In builder mode, a tap on a button of the scene's catalogue puts a ghost
+// of that type in the middle of the screen; a tap on another replaces it.
+TEST_F(CatalogueMainSceneTest, ItsButtonsMakeGhostsAtTheScreenCentre) {
+    QLBehaviour::GAME->SetState(Game::States::Playing);
+    QLBehaviour::PLAYER->SwitchMode(Player::Mode::Build);
+    Frames(90);
+    menu->Display();
+    Frames(2);
+    auto tap = [&](const char* path) {
+        SceneObject* o = scene().Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->GetComponent<Button>()->onClick.Invoke();
+        Frames(2);
+    };
+    // The ghost is held by the placer while it is being placed.
+    auto held = [&]() -> SceneObject* {
+        ConstructionPlacer* placer = QLBehaviour::PLAYER->builderController()->placer.Get();
+        AConstruction* c = placer ? placer->construction() : nullptr;
+        return c ? &c->object() : nullptr;
+    };
+    tap("Catalogue/ContructionMenu/Panel/Scroll/PageBuildings/House");
+    SceneObject* house = held();
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->name(), "House");
+    EXPECT_EQ(QLBehaviour::PLAYER->builderController()->mode(), BuilderController::Mode::Create);
+    const glm::vec3 at = QLBehaviour::CAM->qlCamera->WorldToScreenPoint(house->transform().position());
+    EXPECT_NEAR(at.x, Screen::width() * 0.5f, Screen::width() * 0.05f);
+    EXPECT_NEAR(at.y, Screen::height() * 0.5f, Screen::height() * 0.05f);
+
+    const Ref<SceneObject> first(house);
+    tap("Catalogue/ContructionMenu/Panel/Tabs/TabUtilities");
+    tap("Catalogue/ContructionMenu/Panel/Scroll/PageUtilities/Windmill");
+    ASSERT_NE(held(), nullptr);
+    EXPECT_EQ(held()->name(), "Windmill");
+    Frames(20); // it shrinks away first
+    EXPECT_FALSE(first) << "the first ghost is gone";
+    EXPECT_TRUE(menu->object().activeInHierarchy());
 }
 
 } // namespace
