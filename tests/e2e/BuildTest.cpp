@@ -111,6 +111,8 @@ TEST_F(BuildPlay, PlaceAHutPayItBuildItAndFindTheWorldAgainAfterARelaunch) {
                                     "frames 5\n" +
                                     panel + "/bValidate\n" +
                                     "wait 1\n"
+                                    "call " +
+                                    kCatalogue + " ContructionMenu.Hide\n" + // the HUD's part, when there is one
                                     "key space\n"
                                     "wait 1.5\n"
                                     "screenshot " +
