@@ -67,8 +67,8 @@ struct World {
                 {{"type", "Builder"},
                  {"grid", "Builder"},
                  {"_constructionsSettings", {"constructions/Hut", "constructions/Fence", "constructions/House"}},
-                 {"_constructionsSites", {"templates/sites/HutSite", "templates/sites/FenceSite",
-                                          "templates/sites/HouseSite"}}}}}}}};
+                 {"_constructionsSites",
+                  {"templates/sites/HutSite", "templates/sites/FenceSite", "templates/sites/HouseSite"}}}}}}}};
         auto* t = dynamic_cast<Template*>(Assets::LoadJsonText("bench/Builder", tpl.dump()));
         th::Instantiate(*t);
     }
@@ -84,8 +84,8 @@ struct World {
             const JSONVector3 at{static_cast<float>(i % 40) * 4.0f, 0, static_cast<float>(i / 40) * 4.0f};
             Builder::Load(Construction::Serializer{types[i % 3], at, {0, static_cast<float>(90 * (i % 4)), 0}});
             const std::string type = types[(i + 1) % 3];
-            Builder::Load(ConstructionSite::Serializer{type + "Site", type, {at.x + 2, 0, at.z + 2}, {0, 0, 0},
-                                                       {3, 1, 2}});
+            Builder::Load(
+                ConstructionSite::Serializer{type + "Site", type, {at.x + 2, 0, at.z + 2}, {0, 0, 0}, {3, 1, 2}});
         }
     }
 };
@@ -106,6 +106,8 @@ void PauseBench(benchmark::State& state, bool withWorld) {
         RESManager::Add("Log", 12);
         RESManager::Add("Stone", 7);
         for (auto _ : state) {
+            // A harvest since the last pause: the stock has something to write.
+            RESManager::Add("Log", 1);
             w.scene->Pause(true);
             w.scene->Pause(false);
         }

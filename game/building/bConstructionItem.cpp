@@ -52,8 +52,7 @@ void bConstructionItem::InitButton(ConstructionSettings* set) {
 void bConstructionItem::OnClick() {
     // PLAYER is read at the tap: the player may have been replaced since.
     Player* p = PLAYER.Get();
-    // The slot holds the controller as a touch handler; the catalogue needs the builder one.
-    auto* builder = p ? dynamic_cast<BuilderController*>(p->builderController()) : nullptr;
+    BuilderController* builder = p ? p->builderController() : nullptr;
     if (!builder) {
         Log::Error(object().Path() + "/bConstructionItem: no builder controller on the player; " +
                    (_settings ? _settings->name() : std::string("nothing")) + " not placed");

@@ -105,12 +105,27 @@ def area(fx, fz, h):
     return {"center": [0, h / 2, 0], "size": [fx - 0.1, h, fz - 0.1]}
 
 
+def top_first(parts):
+    """The part highest up goes first: from the builder's camera above it is
+    what shows, and the placement tint goes on the first mesh renderer."""
+    def top(p):
+        return p["position"][1] + p["components"][1]["size"][1] / 2
+    return sorted(parts, key=top, reverse=True)
+
+
+def ui_offset(fz, h):
+    # In front of the footprint on the ground, so that from above the
+    # placement panel sits under the object on the screen, not over it.
+    return [0, 0.5, -(fz / 2 + 1.2)]
+
+
 def building(name, fx, fz, h, parts):
+    parts = top_first(parts)
     return {"template": {
         "name": name, "layer": LAYER,
         "components": [
             {"type": "BoxCollider", "center": [0, h / 2, 0], "size": [fx - 0.1, h, fz - 0.1]},
-            {"type": "Construction", "uiOffset": [0, h + 0.6, 0], "area": area(fx, fz, h)},
+            {"type": "Construction", "uiOffset": ui_offset(fz, h), "area": area(fx, fz, h)},
         ],
         "children": [{"name": "Model", "children": parts}],
     }}
@@ -127,7 +142,7 @@ def site(name, fx, fz, h, lines):
         "name": s, "layer": LAYER,
         "components": [
             {"type": "BoxCollider", "center": [0, 0.5, 0], "size": [fx - 0.1, 1.0, fz - 0.1]},
-            {"type": "ConstructionSite", "uiOffset": [0, 2.2, 0], "area": area(fx, fz, h),
+            {"type": "ConstructionSite", "uiOffset": ui_offset(fz, h), "area": area(fx, fz, h),
              "fxBuild": s + "/FxBuild", "_uICost": s + "/UICost"},
         ],
         "children": [
@@ -144,9 +159,9 @@ def site(name, fx, fz, h, lines):
                 "maxParticles": 80}]},
             {"name": "UICost", "position": [0, 2.2, 0], "components": [{
                 "type": "UICost", "content": s + "/UICost/Canvas/Content", "canvas": s + "/UICost/Canvas",
-                "pfUiRes": "templates/UIResource"}],
+                "pfUiRes": "templates/UIResource"}, {"type": "LookCam"}],
              "children": [{
-                 "name": "Canvas", "rotation": [50, 0, 0], "scale": [0.01, 0.01, 0.01],
+                 "name": "Canvas", "rotation": [0, 180, 0], "scale": [0.01, 0.01, 0.01],
                  "components": [{"type": "RectTransform", "sizeDelta": [300, panel_h]},
                                 {"type": "Canvas", "renderMode": "WorldSpace"}],
                  "children": [

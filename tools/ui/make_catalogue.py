@@ -17,7 +17,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_gallery import BROWN, CREAM, ORANGE, centred, image, obj, rt, stretch, text  # noqa: E402
+from make_gallery import CREAM, centred, image, obj, rt, stretch, text  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "templates")
 
@@ -25,7 +25,8 @@ TEXT = "#4A3B2FFF"        # dark brown text
 TAB_FACE = "#FBE3BDFF"    # a tab, a shade under the panel's cream
 SELECT = "#E8755AFF"      # the roofs' orange: the chosen tab
 UNSELECT = "#B49A7EFF"    # a muted brown: the others
-TRACK = "#E6CFA8FF"
+TRACK = "#EFDDBFFF"
+HANDLE = "#C9AE8CFF"      # the scroll position, quiet: most pages fit without scrolling
 SKY = "#CDEFFBFF"
 CARD = "#FFFDF7FF"
 
@@ -85,11 +86,11 @@ def screen():
                  "horizontal": True, "vertical": False, "movementType": "Elastic"},
             ], [page(label) for label, _ in TABS]),
             obj("Scrollbar", [
-                rt((0, 1), (1, 1), (0, -744), (-240, 26), (0.5, 1)),
-                image("track", TRACK, "Sliced", raycast=True),
+                rt((0, 1), (1, 1), (0, -744), (-240, 22), (0.5, 1)),
+                image("track", TRACK, "Sliced", raycast=True, borderScale=0.6),
                 {"type": "Scrollbar", "handleRect": panel + "/Scrollbar/Handle", "value": 0, "size": 1,
                  "transition": "None"},
-            ], [obj("Handle", [stretch(), image("track", ORANGE, "Sliced")])]),
+            ], [obj("Handle", [stretch(), image("track", HANDLE, "Sliced", borderScale=0.6)])]),
         ]),
     ])}
 

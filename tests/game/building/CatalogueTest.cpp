@@ -202,5 +202,16 @@ TEST_F(CatalogueTest, ATypeWithoutAPageIsNamedAndLeftOut) {
     EXPECT_TRUE(Buttons(2).empty());
 }
 
+TEST_F(CatalogueTest, ATapWithoutABuilderControllerIsNamedAndChangesNothing) {
+    Build({Type("Hut", Category::Building)});
+    menu->Display();
+    Frame();
+    LogCapture log;
+    auto* hut = page[0]->transform().children()[0]->object().GetComponent<bConstructionItem>();
+    hut->button()->onClick.Invoke();
+    EXPECT_TRUE(log.Contains("no builder controller on the player; Hut not placed", LogLevel::Error));
+    EXPECT_TRUE(builder->object().transform().children().empty());
+}
+
 } // namespace
 } // namespace th

@@ -178,6 +178,19 @@ TEST_F(WorldSaveTest, ARecordWhoseTypeIsGoneIsKeptAndWrittenBack) {
     EXPECT_EQ(Stored("CONSTRUCTION_SITES1").size(), 2u);
 }
 
+TEST_F(WorldSaveTest, WithoutABuilderTheStoredWorldIsKeptWhole) {
+    const std::string world = R"([{"name":"Hut","position":{"x":1,"y":0,"z":1},"rotation":{"x":0,"y":0,"z":0}}])";
+    Prefs::SetString("CONSTRUCTIONS1", world);
+    LogCapture log;
+    BuildStock(); // a scene with the store but no Builder
+    Frame();
+    EXPECT_TRUE(log.Contains("DataManager: no Builder in the scene; 1 saved buildings kept in the save but not built",
+                             LogLevel::Error))
+        << AllText(log);
+    scene().Pause(true);
+    EXPECT_EQ(Stored("CONSTRUCTIONS1"), nlohmann::json::parse(world));
+}
+
 TEST_F(WorldSaveTest, AnUnreadableArrayIsKeptAsideAndNeverOverwritten) {
     const std::string broken = R"([{"name":"Hut","position":{"x":1,"y":0,"z":1},"rotation":)";
     Prefs::SetString("CONSTRUCTIONS1", broken);
