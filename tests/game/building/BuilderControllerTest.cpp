@@ -232,6 +232,14 @@ TEST_F(BuilderControllerTest, TurningAQuarterAndWhatWaitsForIt) {
     Frame();
     EXPECT_FALSE(gone);
     EXPECT_EQ(Buildings(), 0);
+    // The next building picked up meanwhile is not turned by what was left of the turn.
+    ASSERT_TRUE(controller->isTurning());
+    Construction* next = StandingHouse({8, 0, -8}, 90);
+    TouchDownOn(*next);
+    Up();
+    ASSERT_TRUE(Held(*next));
+    Seconds(0.3f);
+    EXPECT_LT(Math::Angle(next->transform().rotation(), Math::Euler(0, 90, 0)), 0.01f);
 }
 
 // Trash takes the object out of the saved lists at once: a ghost is in

@@ -178,6 +178,24 @@ TEST_F(PlacerTest, ValidatingABlockedGhostCancelsIt) {
     EXPECT_FALSE(ghost);
 }
 
+// A ghost whose name is no building type makes no site: it goes as if
+// cancelled, and the log says why.
+TEST_F(PlacerTest, AGhostOfAnUnknownTypeIsDroppedNotBuilt) {
+    Construction* g = Ghost();
+    g->object().SetName("Castle");
+    Ref<SceneObject> ghost = &g->object();
+    Frames(2);
+    const int before = Sites();
+    log.Clear();
+    placer->Place(BMode::Create);
+    EXPECT_TRUE(
+        log.Contains("ConstructionPlacer: no construction site for \"Castle\"; the ghost is dropped", LogLevel::Error));
+    EXPECT_EQ(Sites(), before);
+    EXPECT_EQ(placer->construction(), nullptr);
+    Seconds(0.2f);
+    EXPECT_FALSE(ghost);
+}
+
 // A cancelled ghost still rides on the placer while it shrinks.
 TEST_F(PlacerTest, ACancelledGhostShrinksUnderThePlacerThenGoes) {
     Construction* g = Ghost();
