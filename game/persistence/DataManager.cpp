@@ -2,15 +2,86 @@
 
 #include <limits>
 
+#include "engine/core/Log.h"
+
+#include "game/building/Builder.h"
 #include "game/persistence/JSONVector3.h"
 
 namespace th {
 
-void DataManager::Reflect(Fields<DataManager>&) {}
+void DataManager::Reflect(Fields<DataManager>& f) {
+    f.Field("constructions", &DataManager::constructions).Field("constructionSites", &DataManager::constructionSites);
+}
 
 void DataManager::Awake() {
     ADataManager::Awake();
     SetDataManager(this);
+}
+
+void DataManager::Start() {
+    ADataManager::Start();
+    // Every creation step has run, so the Builder and its catalogue exist.
+    LoadConstructions();
+    LoadConstructionsSites();
+}
+
+void DataManager::OnApplicationPause(bool paused) {
+    ADataManager::OnApplicationPause(paused);
+    if (!paused) return;
+    SaveConstructions();
+    SaveConstructionSites();
+}
+
+void DataManager::OnApplicationQuit() {
+    ADataManager::OnApplicationQuit(); // the quitting flag first
+    SaveConstructions();
+    SaveConstructionSites();
+}
+
+void DataManager::SaveConstructions() {
+    std::vector<Construction::Serializer> records;
+    records.reserve(constructions.size() + _keptConstructions.size());
+    for (const Ref<Construction>& c : constructions)
+        if (const Construction* p = c.Get()) records.push_back(p->Serialize());
+    records.insert(records.end(), _keptConstructions.begin(), _keptConstructions.end());
+    SetArray(CONSTRUCTIONS, records);
+}
+
+void DataManager::SaveConstructionSites() {
+    std::vector<ConstructionSite::Serializer> records;
+    records.reserve(constructionSites.size() + _keptConstructionSites.size());
+    for (const Ref<ConstructionSite>& s : constructionSites)
+        if (const ConstructionSite* p = s.Get()) records.push_back(p->Serialize());
+    records.insert(records.end(), _keptConstructionSites.begin(), _keptConstructionSites.end());
+    SetArray(CONSTRUCTION_SITES, records);
+}
+
+void DataManager::LoadConstructions() {
+    _keptConstructions.clear();
+    const auto records = GetArray<Construction::Serializer>(CONSTRUCTIONS, "[]");
+    if (!records) return;
+    if (!Builder::Instance() && !records->empty()) {
+        Log::Error("DataManager: no Builder in the scene; " + std::to_string(records->size()) +
+                   " saved buildings kept in the save but not built");
+        _keptConstructions = *records;
+        return;
+    }
+    for (const Construction::Serializer& r : *records)
+        if (!Builder::Load(r)) _keptConstructions.push_back(r);
+}
+
+void DataManager::LoadConstructionsSites() {
+    _keptConstructionSites.clear();
+    const auto records = GetArray<ConstructionSite::Serializer>(CONSTRUCTION_SITES, "[]");
+    if (!records) return;
+    if (!Builder::Instance() && !records->empty()) {
+        Log::Error("DataManager: no Builder in the scene; " + std::to_string(records->size()) +
+                   " saved sites kept in the save but not built");
+        _keptConstructionSites = *records;
+        return;
+    }
+    for (const ConstructionSite::Serializer& r : *records)
+        if (!Builder::Load(r)) _keptConstructionSites.push_back(r);
 }
 
 int DataManager::GetLevel() const {

@@ -2,15 +2,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
+#include "game/building/Construction.h"
+#include "game/building/ConstructionSite.h"
 #include "game/persistence/ADataManager.h"
 
 namespace th {
 
-// The game's saved data: level, player name, characters and the player's
-// position. Registers itself in DATAMANAGER at its creation.
+// The game's saved data: level, player name, characters, the player's
+// position and the built world. Registers itself in DATAMANAGER at its
+// creation. The world (finished buildings, then construction sites) is
+// re-created from the store when it starts and written back on pause and
+// at quit.
 class DataManager : public ADataManager {
 public:
     static constexpr std::string_view PSEUDO = "PSEUDO";
@@ -23,6 +29,11 @@ public:
     static constexpr std::string_view CONSTRUCTION_SITES = "CONSTRUCTION_SITES";
 
     DataManager() : ADataManager("", 1) {}
+
+    // The finished buildings and the construction sites now in the world, in
+    // the order they were added. Non-owning: the scene owns the objects.
+    std::vector<Ref<Construction>> constructions;
+    std::vector<Ref<ConstructionSite>> constructionSites;
 
     int GetLevel() const;
     int NextLevel();
@@ -42,10 +53,32 @@ public:
     // position is unreadable (reported by the read).
     [[nodiscard]] std::optional<glm::vec3> GetPosPlayer() const;
 
+    // Write the lists under CONSTRUCTIONS / CONSTRUCTION_SITES, replacing
+    // what was there; records that could not be re-created at the last load
+    // (their type or site template is gone) are written back after them.
+    void SaveConstructions();
+    void SaveConstructionSites();
+    // Re-create the stored world through Builder::Load, in stored order. An
+    // unreadable array builds nothing (the store keeps its text aside).
+    void LoadConstructions();
+    void LoadConstructionsSites();
+
+    // Saved records kept from the last load because nothing could be built
+    // from them; they go back into the store with every save.
+    const std::vector<Construction::Serializer>& keptConstructions() const { return _keptConstructions; }
+    const std::vector<ConstructionSite::Serializer>& keptConstructionSites() const { return _keptConstructionSites; }
+
     static void Reflect(Fields<DataManager>& f);
 
 protected:
     void Awake() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+private:
+    std::vector<Construction::Serializer> _keptConstructions;
+    std::vector<ConstructionSite::Serializer> _keptConstructionSites;
 };
 
 } // namespace th

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/CurvedWorldController.h"
+#include "game/building/BuilderController.h"
 #include "game/core/Game.h"
 #include "game/player/Cam.h"
 #include "game/player/ControlHandler.h"
@@ -24,7 +25,7 @@ void Player::Reflect(Fields<Player>& f) {
 Joystick* Player::joystick() const {
     return _joystick.Get();
 }
-ControlHandler* Player::builderController() const {
+BuilderController* Player::builderController() const {
     return _builderController.Get();
 }
 ScaleController* Player::scaleController() const {
@@ -40,14 +41,9 @@ void Player::Awake() {
         return c ? &c->object() : nullptr;
     });
     _joystick = GetComponent<Joystick>();
-    // The builder's controller: the one other touch controller here.
-    for (ControlHandler* c : object().GetComponents<ControlHandler>())
-        if (c != _joystick.Get() && dynamic_cast<ScaleController*>(c) == nullptr) {
-            _builderController = c;
-            break;
-        }
+    _builderController = GetComponent<BuilderController>();
     _scaleController = GetComponent<ScaleController>();
-    if (ControlHandler* b = _builderController.Get()) b->SetEnabled(false);
+    if (BuilderController* b = _builderController.Get()) b->SetEnabled(false);
     if (ScaleController* s = _scaleController.Get()) s->SetEnabled(false);
 }
 
@@ -70,7 +66,7 @@ void Player::SwitchMode(Mode value) {
     mode = value;
     const bool build = value == Mode::Build;
     if (Joystick* j = _joystick.Get()) j->SetEnabled(!build);
-    if (ControlHandler* b = _builderController.Get()) b->SetEnabled(build);
+    if (BuilderController* b = _builderController.Get()) b->SetEnabled(build);
     if (ScaleController* s = _scaleController.Get()) s->SetEnabled(build);
     if (CAM)
         CAM->SetBuilderCam(build);
@@ -82,6 +78,8 @@ void Player::SwitchMode(Mode value) {
     if (build) {
         _tweenSize = TweenCurvatureSize(0.0f);
     } else {
+        // Leaving the builder abandons whatever was being placed.
+        if (BuilderController* b = _builderController.Get()) b->Cancel();
         _tweenSize = TweenCurvatureSize(_baseCurvatureSize);
         offset = _baseCurvatureOffset;
     }

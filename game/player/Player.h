@@ -8,7 +8,7 @@
 
 namespace th {
 
-class ControlHandler;
+class BuilderController;
 class Joystick;
 class ScaleController;
 
@@ -26,7 +26,7 @@ public:
 
     // The controllers on the player's own object, found at creation.
     Joystick* joystick() const;
-    ControlHandler* builderController() const;
+    BuilderController* builderController() const;
     ScaleController* scaleController() const;
 
     // Fired at the end of every SwitchMode, with the requested mode.
@@ -48,12 +48,7 @@ protected:
 
 private:
     Ref<Joystick> _joystick;
-    // Where the builder's placement controller plugs in: it is the touch
-    // controller on this object that is neither the joystick nor the pinch,
-    // found, enabled and disabled like them. Until that controller exists the
-    // slot stays empty; when it comes, this slot takes its type and SwitchMode
-    // calls its Cancel() on every switch to Base, before the bend tweens.
-    Ref<ControlHandler> _builderController;
+    Ref<BuilderController> _builderController;
     Ref<ScaleController> _scaleController;
     Event<Mode> _onModeChanged;
     Tween _tweenSize;

@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CurvedWorldController.h"
+#include "game/building/BuilderController.h"
 #include "game/player/Cam.h"
 #include "game/player/Character.h"
 #include "game/player/ControlHandler.h"
@@ -30,13 +31,6 @@ struct CharacterTestAccess {
 };
 
 namespace test {
-
-// A third touch controller on the player's object, as the builder's one is.
-class StandInBuilder : public ControlHandler {
-protected:
-    std::unique_ptr<Gesture> InitGesture() override { return std::make_unique<PanGesture>(); }
-    void OnGestureUpdated(Gesture&) override {}
-};
 
 // The game around the player: the world bend (3.5, offset 10), the main
 // camera with its brain (a 1 s blend), the camera rig with the play and
@@ -73,7 +67,7 @@ protected:
         SceneObject* p = scene().CreateObject("Player");
         player = p->AddComponent<Player>();
         joystick = p->AddComponent<Joystick>();
-        if (withBuilder) builder = p->AddComponent<StandInBuilder>();
+        if (withBuilder) builder = p->AddComponent<BuilderController>();
         scale = p->AddComponent<ScaleController>();
 
         if (withGround) {
@@ -111,7 +105,7 @@ protected:
     Cam* cam = nullptr;
     Player* player = nullptr;
     Joystick* joystick = nullptr;
-    StandInBuilder* builder = nullptr;
+    BuilderController* builder = nullptr;
     ScaleController* scale = nullptr;
     Rigidbody* body = nullptr;
     Harvest* harvest = nullptr;
