@@ -17,6 +17,7 @@
 #include "game/building/ConstructionSite.h"
 #include "game/player/Cam.h"
 #include "game/services/QLManager.h"
+#include "game/services/SoundManager.h"
 #include "game/services/VibrationManager.h"
 
 namespace th {
@@ -112,8 +113,11 @@ void ConstructionPlacer::Place(BuilderController::Mode mode) {
         Cancel(mode);
         return;
     }
-    if (QLMANAGER)
+    if (QLMANAGER) {
         if (VibrationManager* v = QLMANAGER->vibrationManager()) v->LightImpact(0.03f, "");
+        // Not spatial: the builder camera hangs far above the ground.
+        if (SoundManager* sound = QLMANAGER->soundManager()) sound->PlayEffect("Place");
+    }
     Shake(0.35f);
     AConstruction* held = _construction.Get();
     if (mode == BuilderController::Mode::Create && held) {

@@ -13,6 +13,8 @@
 #include "game/building/UICost.h"
 #include "game/persistence/DataManager.h"
 #include "game/resources/RESManager.h"
+#include "game/services/QLManager.h"
+#include "game/services/SoundManager.h"
 
 namespace th {
 
@@ -109,6 +111,8 @@ Construction* ConstructionSite::Build() {
     building->guid = NewGuid();
     building->transform().SetLocalScale(glm::vec3(0));
     Tween::Scale(building->transform(), 1.0f, 0.5f).SetEase(Ease::OutBack);
+    if (QLMANAGER)
+        if (SoundManager* sound = QLMANAGER->soundManager()) sound->PlayEffect("Build");
 
     // The effect outlives the site: it becomes a root where it stands.
     if (ParticleSystem* fx = fxBuild.Get()) {

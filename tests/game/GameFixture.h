@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Screen.h"
@@ -114,9 +115,12 @@ private:
 // scene file is (every reference set before the creation steps run).
 class GameFixture : public ServicesEnvironment {
 protected:
+    // Extra managers under the services object, made with the others.
+    std::function<void(QLManager&)> moreServices;
     void BuildGame() {
         scene().BeginDeferAwake();
         services = AddServices();
+        if (moreServices) moreServices(*services);
         game = scene().CreateObject("Game")->AddComponent<Game>();
         data = scene().CreateObject("DataManager")->AddComponent<DataManager>();
         home = MakeScreen<MenuHome>("MenuHome");
