@@ -49,7 +49,8 @@ def tab(root, i, label, sprite):
     ], [
         obj("Icon", [centred((0, 28), (96, 96)), image(sprite, UNSELECT, preserveAspect=True)]),
         obj("Label", [rt((0, 0), (1, 0), (0, 14), (-20, 54), (0.5, 0)),
-                      text(label, 44, TEXT, bestFit=True, minSize=24, wrap=False)]),
+                      text(label, 44, TEXT, bestFit=True, minSize=24, wrap=False),
+                      {"type": "I18nElement"}]),
         obj("Line", [rt((0.12, 0), (0.88, 0), (0, -22), (0, 16), (0.5, 0.5)),
                      image("track", SELECT, "Sliced", borderScale=0.35)]),
     ])

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
+#include "engine/device/SystemLanguage.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
@@ -122,6 +123,43 @@ TEST_F(CatalogueMainSceneTest, ItsButtonsMakeGhostsAtTheScreenCentre) {
     Frames(20); // it shrinks away first
     EXPECT_FALSE(first) << "the first ghost is gone";
     EXPECT_TRUE(menu->object().activeInHierarchy());
+}
+
+} // namespace
+} // namespace th
+
+namespace th {
+namespace {
+
+// On a French device the catalogue's tabs read French from the first launch.
+class CatalogueLanguage : public test::ServicesEnvironment {
+protected:
+    void SetUp() override {
+        ServicesEnvironment::SetUp();
+        SystemLocale::SetLanguageOverride(SystemLanguage::French);
+        Assets::SetRoot(TH_ASSETS_DIR);
+    }
+    void TearDown() override {
+        SystemLocale::SetLanguageOverride(std::nullopt);
+        ServicesEnvironment::TearDown();
+        Assets::UnloadAll();
+    }
+};
+
+TEST_F(CatalogueLanguage, TheTabsAreTranslated) {
+    ASSERT_TRUE(LoadScene(scene(), "scenes/Main"));
+    Frame();
+    auto* menu = scene().Find("Catalogue/ContructionMenu")->GetComponent<ContructionMenu>();
+    ASSERT_NE(menu, nullptr);
+    menu->Display();
+    Frames(2);
+    std::vector<std::string> labels;
+    for (const char* tab : {"TabBuildings", "TabDecorations", "TabUtilities", "TabOther"}) {
+        SceneObject* o = scene().Find(std::string("Catalogue/ContructionMenu/Panel/Tabs/") + tab + "/Label");
+        ASSERT_NE(o, nullptr) << tab;
+        labels.push_back(o->GetComponent<Text>()->text());
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Bâtiments", "Décorations", "Utilitaires", "Autres"}));
 }
 
 } // namespace
