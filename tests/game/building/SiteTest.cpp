@@ -1,7 +1,7 @@
 // Construction sites: deliveries from the stock, completion into the
 // finished building, and the cost panel's blink and face per mode.
-#include <regex>
 
+#include "support/Guid.h"
 #include "tests/game/building/ConstructionFixture.h"
 
 namespace th::test {
@@ -47,8 +47,7 @@ TEST_F(SiteTest, DeliveriesPayWhatTheStockHoldsThenTheBuildingGrowsInItsPlace) {
     ASSERT_EQ(built.size(), 1u);
     Construction* hut = built[0];
     EXPECT_EQ(hut->object().name(), "Hut");
-    EXPECT_TRUE(std::regex_match(hut->guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
-        << hut->guid;
+    EXPECT_TRUE(IsGuid(hut->guid)) << hut->guid;
     EXPECT_EQ(hut->transform().position(), glm::vec3(4, 0, -2));
     EXPECT_NEAR(hut->transform().eulerAngles().y, 90, 1e-3);
     EXPECT_EQ(hut->transform().parent(), &builder->transform());
