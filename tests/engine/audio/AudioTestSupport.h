@@ -33,6 +33,9 @@ inline std::vector<std::uint8_t> MakeWav(int bits = 16, int channels = 1, int ra
         }
     }
     std::vector<std::uint8_t> out;
+    // Sized once: gcc 12 at -O3 misreads the first growth of an empty vector
+    // as an overflow (-Wstringop-overflow).
+    out.reserve(44 + data.size());
     auto u32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -41,7 +44,10 @@ inline std::vector<std::uint8_t> MakeWav(int bits = 16, int channels = 1, int ra
         out.push_back(static_cast<std::uint8_t>(v & 0xff));
         out.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     u32(static_cast<std::uint32_t>(36 + data.size()));
     tag("WAVE");

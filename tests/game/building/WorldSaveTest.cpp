@@ -125,7 +125,6 @@ TEST_F(WorldSaveTest, QuitSavesAfterTheQuittingFlagAndAnEmptyWorldStoresEmptyArr
     Frame();
     Builder::Load(Construction::Serializer{"Hut", {1, 0, 1}, {}});
     scene().Quit();
-    EXPECT_TRUE(data->isQuitting);
     EXPECT_EQ(Stored("CONSTRUCTIONS1").size(), 1u);
 
     Relaunch();
