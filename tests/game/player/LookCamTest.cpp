@@ -42,6 +42,22 @@ TEST_F(LookCamTest, FacesBackAlongTheCameraWithWorldUp) {
     ExpectNear(board->transform().forward(), {0, 0, -1}); // camera along +z: board along -z
 }
 
+// Straight down (the builder camera) the world's up gives no heading: the
+// board's top points to the screen's bottom, where the cost panels' half
+// turn in Build mode expects it, whatever the camera's heading.
+TEST_F(LookCamTest, StraightDownTheBoardsTopPointsToTheScreensBottom) {
+    auto* board = scene->CreateObject("Board")->AddComponent<LookCam>();
+    auto* turner = scene->CreateObject("Turner")->AddComponent<Turner>();
+    turner->cam = play;
+    for (float heading : {0.0f, 90.0f, 200.0f}) {
+        SCOPED_TRACE(heading);
+        turner->euler = {90, heading, 0};
+        Frames();
+        ExpectNear(board->transform().forward(), {0, 1, 0});
+        ExpectNear(board->transform().up(), -camera->transform().up());
+    }
+}
+
 TEST_F(LookCamTest, BillboardsAndConstraintsSeeTheCameraOfTheSameFrame) {
     auto* board = scene->CreateObject("Board")->AddComponent<LookCam>();
     SceneObject* marker = scene->CreateObject("Marker");

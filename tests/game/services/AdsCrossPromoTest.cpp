@@ -179,11 +179,14 @@ TEST_F(AdsCrossPromoTest, TheBoxFetchesShowsReportsAndOpensTheStorePage) {
     const auto calls = AdCalls(3);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].path, "/v6/ads/request");
-    EXPECT_EQ(calls[1].path, "/v6/ads/display");
-    EXPECT_EQ(calls[2].path, "/v6/ads/click");
-    EXPECT_TRUE(
-        calls[2].query.ends_with("&ads_game_key=sample-harbour-7c1e&ads_game_id=3&ads_device_id=4&ads_video_id=5"))
-        << calls[2].query;
+    // The display and the click are both in flight at once: either may land first.
+    const bool displayFirst = calls[1].path == "/v6/ads/display";
+    const auto& display = displayFirst ? calls[1] : calls[2];
+    const auto& click = displayFirst ? calls[2] : calls[1];
+    EXPECT_EQ(display.path, "/v6/ads/display");
+    EXPECT_EQ(click.path, "/v6/ads/click");
+    EXPECT_TRUE(click.query.ends_with("&ads_game_key=sample-harbour-7c1e&ads_game_id=3&ads_device_id=4&ads_video_id=5"))
+        << click.query;
 
     box->Hide();
     EXPECT_TRUE(Hidden());
