@@ -199,9 +199,9 @@ TEST_F(AdsCrossPromoTest, AFailedRequestLeavesNoBoxAndRetries) {
     LogCapture log;
     AddBox();
     ASSERT_EQ(AdCalls(1).size(), 1u);
-    Seconds(1);
+    // The answer comes back on the network's own time, however busy the machine.
+    ASSERT_TRUE(FramesUntil([&] { return log.Contains("UtilsAds: unreadable answer", LogLevel::Error); }));
     EXPECT_FALSE(box->ad());
-    EXPECT_TRUE(log.Contains("UtilsAds: unreadable answer", LogLevel::Error));
     box->Show();
     Seconds(1);
     EXPECT_TRUE(Hidden());
