@@ -4,6 +4,7 @@
 
 #include "engine/data/Assets.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Font.h"
 #include "game/player/Joystick.h"
 #include "game/player/Player.h"
 #include "support/CountingAllocator.h"
@@ -41,6 +42,9 @@ TEST_F(PlayerMainScene, WalkingAndStoppingAllocateNothingOnceWarm) {
     // Warm: one whole circle, so the physics has met every contact of the
     // round once (its pair lists grow to the most they hold on the way).
     Walk(760);
+    // Glyphs still baking on worker threads (slow on a busy machine) are not
+    // the walk's allocations.
+    Font::Default()->FinishBaking();
 
     test::AllocationCounter allocations;
     Walk(240);
