@@ -354,6 +354,11 @@ TEST_F(Script, EveryCommandInOneScriptOnTheMainScene) {
                                 "quit\n");
     RunSpec launch;
     launch.args = {"--headless", "--data-dir", dataDir(), "--scene", main, "--script", scriptPath()};
+    // In the sanitizer build, LeakSanitizer's own tracer crashes ("Tracer
+    // caught signal 11") at the exit of this long run with every command, on
+    // a fresh checkout; the leak check of the game's exit stays with the other
+    // runs of the main scene. (Ignored by the other builds.)
+    launch.env = {{"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
     const RunResult r = RunBinary(launch);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<Json> lines = r.Lines();
