@@ -24,15 +24,7 @@ constexpr const char* kPanel = "UIPlacing/Canvas/Panel";
 
 class BuildPlay : public E2eTest {
 protected:
-    RunResult RunMain(const std::string& script) {
-        WriteFile(scriptPath(), script);
-        RunSpec launch;
-        launch.args = {
-            "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
-            "--script",   scriptPath()};
-        launch.timeoutSeconds = 240;
-        return RunBinary(launch);
-    }
+    RunResult RunMain(const std::string& script) { return E2eTest::RunMain(script, {}, 240); }
     // The stock a player's earlier session left in the store.
     void SeedStock(const std::string& records) {
         ASSERT_TRUE(Prefs::Open(dataDir()));

@@ -10,14 +10,6 @@ namespace {
 
 class Gather : public E2eTest {
 protected:
-    RunResult RunMain(const std::string& script) {
-        WriteFile(scriptPath(), script);
-        RunSpec launch;
-        launch.args = {
-            "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
-            "--script",   scriptPath()};
-        return RunBinary(launch);
-    }
     // The stored stock, by name, from a `prefs` line.
     static std::map<std::string, int> Stock(const Json& prefs) {
         std::map<std::string, int> out;

@@ -148,6 +148,17 @@ RunResult E2eTest::Run(const std::string& script, std::vector<std::string> extra
     return RunBinary(launch);
 }
 
+RunResult E2eTest::RunMain(const std::string& script, std::vector<std::string> extraArgs, double timeoutSeconds) {
+    WriteFile(scriptPath(), script);
+    RunSpec launch;
+    launch.args = {
+        "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
+        "--script",   scriptPath()};
+    launch.args.insert(launch.args.end(), extraArgs.begin(), extraArgs.end());
+    launch.timeoutSeconds = timeoutSeconds;
+    return RunBinary(launch);
+}
+
 Json E2eTest::RunOne(const std::string& script, std::vector<std::string> extraArgs) {
     const RunResult r = Run(script, std::move(extraArgs));
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -54,6 +54,8 @@ protected:
     // Writes `script` and runs it headless on `scene` with this test's data folder.
     RunResult Run(const std::string& script, std::vector<std::string> extraArgs = {},
                   const std::string& scene = "Probe.json");
+    // The same on the shipped main scene (assets/scenes/Main.json).
+    RunResult RunMain(const std::string& script, std::vector<std::string> extraArgs = {}, double timeoutSeconds = 60);
     // The first stdout line of a script's run (fails when there is none).
     Json RunOne(const std::string& script, std::vector<std::string> extraArgs = {});
     void WriteFile(const std::filesystem::path& file, const std::string& text) const;

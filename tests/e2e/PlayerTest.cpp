@@ -12,14 +12,6 @@ namespace {
 
 class PlayerPlay : public E2eTest {
 protected:
-    RunResult RunMain(const std::string& script) {
-        WriteFile(scriptPath(), script);
-        RunSpec launch;
-        launch.args = {
-            "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
-            "--script",   scriptPath()};
-        return RunBinary(launch);
-    }
     static Json At(const Json& j, int i) { return j.at(static_cast<std::size_t>(i)); }
     static double X(const Json& o) { return At(o["position"], 0).get<double>(); }
     static double Y(const Json& o) { return At(o["position"], 1).get<double>(); }
