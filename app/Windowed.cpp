@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/Drawing.h"
@@ -47,14 +48,29 @@ int RunWindowed(const RunOptions& given) {
     bool closing = false;
     window->onQuit = [&closing] { closing = true; };
 
+    // A recorded session steps the fixed --fps duration, paced to the wall
+    // clock, so that a headless replay runs the very same frames; otherwise
+    // the game follows the wall clock.
+    const bool fixedStep = !options.record.empty();
     using Clock = std::chrono::steady_clock;
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.FrameDuration()));
     auto last = Clock::now();
+    auto next = last;
     while (!closing && !app.sceneQuit() && !Application::interruptSignal()) {
         if (!window->PumpEvents()) break;
         const auto now = Clock::now();
-        const float delta = std::chrono::duration<float>(now - last).count();
-        last = now;
-        app.Frame(delta);
+        if (fixedStep) {
+            app.Frame();
+            // Behind by more than a frame (a slow machine, a debugger): the
+            // pace starts again from now rather than rushing to catch up.
+            next = std::max(next + step, now);
+            std::this_thread::sleep_until(next);
+        } else {
+            const float delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+            app.Frame(delta);
+        }
         // Minimised or in the background: keep the game alive without
         // spinning a core.
         if (window->paused()) SDL_Delay(30);

@@ -1,0 +1,220 @@
+// Recorded sessions: a session played with --record on the shipped main
+// scene, replayed headless as the recording's header says, ends in the same
+// world; a kill after a pause keeps what was played up to it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Harness.h"
+
+namespace th::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+class Record : public E2eTest {
+protected:
+    std::string recording() const { return (dir() / "session.txt").string(); }
+    std::string Read(const std::string& file) const {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Replays the recording plus `tail` on a fresh data folder, launched as
+    // the header's replay line says (its environment and options, its
+    // --script swapped for the copy with the tail).
+    RunResult Replay(const std::string& tail, const std::string& folder) {
+        const std::string text = Read(recording());
+        const std::string mark = "#   ";
+        const std::size_t at = text.find(mark);
+        EXPECT_NE(at, std::string::npos) << "no replay line in\n" << text.substr(0, 600);
+        std::istringstream line(text.substr(at + mark.size(), text.find('\n', at) - at - mark.size()));
+        RunSpec launch;
+        std::string word;
+        while (line >> word && word.find('=') != std::string::npos)
+            launch.env.emplace_back(word.substr(0, word.find('=')), word.substr(word.find('=') + 1));
+        EXPECT_EQ(word, "timberholm");
+        const std::string replay = (dir() / "replay.txt").string();
+        WriteFile(replay, text + tail);
+        while (line >> word) {
+            if (word == "--script") {
+                launch.args.push_back(word);
+                line >> word;
+                EXPECT_EQ(word, recording());
+                word = replay;
+            }
+            launch.args.push_back(word);
+        }
+        launch.args.insert(launch.args.end(), {"--data-dir", (dir() / folder).string(), "--scene",
+                                               std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json"});
+        launch.timeoutSeconds = 120;
+        return RunBinary(launch);
+    }
+
+    // Where two dumps first part, as a path through them.
+    static std::string FirstDifference(const Json& a, const Json& b, const std::string& path = "") {
+        if (a.type() != b.type()) return path + ": " + a.dump() + " vs " + b.dump();
+        if (a.is_object()) {
+            for (auto it = a.begin(); it != a.end(); ++it) {
+                if (!b.contains(it.key())) return path + "/" + it.key() + ": missing on the right";
+                const std::string name =
+                    a.contains("name") && a["name"].is_string() ? a["name"].get<std::string>() : "";
+                const std::string d =
+                    FirstDifference(it.value(), b[it.key()], path + "/" + (name.empty() ? "" : name + ".") + it.key());
+                if (!d.empty()) return d;
+            }
+            return a.size() == b.size() ? "" : path + ": more members on the right";
+        }
+        if (a.is_array()) {
+            for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+                const std::string d = FirstDifference(a[i], b[i], path + "[" + std::to_string(i) + "]");
+                if (!d.empty()) return d;
+            }
+            return a.size() == b.size()
+                       ? ""
+                       : path + ": " + std::to_string(a.size()) + " vs " + std::to_string(b.size()) + " items";
+        }
+        return a == b ? "" : path + ": " + a.dump() + " vs " + b.dump();
+    }
+
+    static const Json* Find(const Json& o, const std::string& path) {
+        if (o.is_array()) {
+            for (const Json& r : o)
+                if (const Json* f = Find(r, path)) return f;
+            return nullptr;
+        }
+        if (o.value("path", "") == path) return &o;
+        if (o.contains("children"))
+            for (const Json& c : o["children"])
+                if (const Json* f = Find(c, path)) return f;
+        return nullptr;
+    }
+};
+
+// Only what a player does: taps and clicks, drags, a pinch and the wheel,
+// keys held and pressed, a pause and a resume, and a relaunch in between.
+constexpr const char* kSession = "frames 10\n"
+                                 "click MenuHome/bPlay\n"
+                                 "frames 15\n"
+                                 "drag 400 900 700 1150 1.2\n" // walks
+                                 "frames 10\n"
+                                 "touch down 0 624 1000\n"
+                                 "frames 2\n"
+                                 "touch move 0 500 800\n"
+                                 "touch down 3 900 2000\n" // a second finger
+                                 "frames 12\n"
+                                 "touch up 3\n"
+                                 "touch up 0\n"
+                                 "frames 5\n"
+                                 "key down space\n" // builder mode, Space held a while
+                                 "frames 4\n"
+                                 "key up space\n"
+                                 "wait 1\n"
+                                 "mouse on\n"
+                                 "pinch 624 1344 300 520 0.4\n"
+                                 "scroll 600 1300 -2\n"
+                                 "frames 3\n"
+                                 "drag 624 1300 400 1500 0.5\n" // pans the builder camera
+                                 "key space\n"
+                                 "wait 1\n"
+                                 "pause\n"
+                                 "frames 3\n"
+                                 "resume\n"
+                                 "drag 624 900 300 700 0.8\n"
+                                 "frames 8\n"
+                                 "pause\n"
+                                 "restart\n" // a new launch on what the pause saved
+                                 "frames 10\n"
+                                 "click MenuHome/bPlay\n"
+                                 "drag 624 900 900 1000 0.6\n"
+                                 "frames 20\n";
+
+TEST_F(Record, ASessionReplaysHeadlessToTheSameWorld) {
+    const RunResult played =
+        RunMain(std::string(kSession) + "dump\n", {"--seed", "11", "--fps", "30", "--record", recording()}, 120);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string text = Read(recording());
+    for (const char* line : {"\ntouch down 0 ", "\ntouch down 3 900 2000\n", "\nkey down space\n", "\nscroll 600 1300 -2\n",
+                             "\nmouse on\n", "\npause\n", "\nresume\n", "\nrestart\n"})
+        EXPECT_THAT(text, HasSubstr(line));
+    EXPECT_THAT(text, HasSubstr("--seed 11 --fps 30 --size 1248x2688 --ads none --online"));
+    EXPECT_THAT(text, HasSubstr("(nothing: a fresh one)"));
+
+    const RunResult replayed = Replay("dump\n", "replay-data");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const Json a = played.Lines().at(0), b = replayed.Lines().at(0);
+    EXPECT_EQ(FirstDifference(a, b), "");
+    EXPECT_TRUE(a == b);
+
+    // The session did move the world: the character walked from where a
+    // launch without input leaves it.
+    const RunResult idle = RunMain("frames 10\ndump Character\n", {"--seed", "11", "--fps", "30"});
+    ASSERT_EQ(idle.exitCode, 0) << idle.err;
+    const Json* walked = Find(a, "Character");
+    ASSERT_NE(walked, nullptr);
+    EXPECT_NE((*walked)["position"], idle.Lines().at(0)["position"]);
+}
+
+TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
+    const std::string file = recording();
+    WriteFile(scriptPath(), "frames 10\n"
+                            "click MenuHome/bPlay\n"
+                            "drag 400 900 800 1300 1\n"
+                            "frames 5\n"
+                            "pause\n"
+                            "wait 100000\n");
+    RunSpec launch;
+    launch.args = {
+        "--headless", "--data-dir", dataDir(),  "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
+        "--script",   scriptPath(), "--record", file};
+    launch.timeoutSeconds = 120;
+    launch.whileRunning = [this, file](int pid) {
+        // Killed as a phone kills a paused game, once the pause is on disk.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+        while (Read(file).find("\npause\n") == std::string::npos && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(pid, SIGKILL);
+    };
+    const RunResult killed = RunBinary(launch);
+    EXPECT_EQ(killed.signal, SIGKILL) << killed.err;
+    const std::string text = Read(file);
+    EXPECT_THAT(text, HasSubstr("\ntouch move 0 800 1300\nframes 1  # 73\ntouch up 0\nframes 6  # 79\npause\n"));
+    EXPECT_TRUE(text.ends_with("\npause\n")) << text.substr(text.size() - std::min<std::size_t>(text.size(), 200));
+
+    // Replayed, the kept part saves the character where the killed run's pause did.
+    const RunResult replayed = Replay("prefs\n", "replay-data");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const RunResult relaunched = RunMain("prefs\n");
+    ASSERT_EQ(relaunched.exitCode, 0) << relaunched.err;
+    const Json again = replayed.Lines().at(0), kept = relaunched.Lines().at(0);
+    ASSERT_TRUE(kept.contains("POSCHARACTER1")) << kept.dump();
+    EXPECT_EQ(again["POSCHARACTER1"], kept["POSCHARACTER1"]);
+}
+
+TEST_F(Record, ARecordingThatCannotBeWrittenStopsTheLaunch) {
+    struct Case {
+        std::string file;
+        int exitCode;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {scriptPath(), 2, "--record " + scriptPath() + " would write over the script it runs"},
+        {(dir() / "no-such-folder" / "s.txt").string(), 1,
+         "cannot write the recording " + (dir() / "no-such-folder" / "s.txt").string() + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = Run("frames 1\n", {"--record", c.file});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+    }
+    EXPECT_EQ(Read(scriptPath()), "frames 1\n") << "the script is left as it was";
+}
+
+} // namespace
+} // namespace th::e2e
