@@ -102,6 +102,7 @@ void InputProbe::OnApplicationPause(bool pausing) {
 void InputProbe::OnApplicationQuit() {
     Prefs::SetInt("InputProbe.quits", Prefs::GetInt("InputProbe.quits") + 1);
     Prefs::SetInt("InputProbe.framesAtQuit", frames);
+    Prefs::SetFloat("InputProbe.timeAtQuit", Time::time());
 }
 
 void InputProbe::Mark() {

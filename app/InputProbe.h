@@ -60,7 +60,7 @@ protected:
     void Update() override;
     void OnApplicationPause(bool pausing) override;
     // Counts the quits in "InputProbe.quits" and keeps the frame count in
-    // "InputProbe.framesAtQuit".
+    // "InputProbe.framesAtQuit", the game time in "InputProbe.timeAtQuit".
     void OnApplicationQuit() override;
 };
 

@@ -29,7 +29,8 @@ protected:
     // Replays the recording plus `tail` on a fresh data folder, launched as
     // the header's replay line says (its environment and options, its
     // --script swapped for the copy with the tail).
-    RunResult Replay(const std::string& tail, const std::string& folder) {
+    RunResult Replay(const std::string& tail, const std::string& folder,
+                     const std::string& scene = std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json") {
         const std::string text = Read(recording());
         const std::string mark = "#   ";
         const std::size_t at = text.find(mark);
@@ -51,8 +52,7 @@ protected:
             }
             launch.args.push_back(word);
         }
-        launch.args.insert(launch.args.end(), {"--data-dir", (dir() / folder).string(), "--scene",
-                                               std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json"});
+        launch.args.insert(launch.args.end(), {"--data-dir", (dir() / folder).string(), "--scene", scene});
         launch.timeoutSeconds = 120;
         return RunBinary(launch);
     }
@@ -81,6 +81,19 @@ protected:
                        : path + ": " + std::to_string(a.size()) + " vs " + std::to_string(b.size()) + " items";
         }
         return a == b ? "" : path + ": " + a.dump() + " vs " + b.dump();
+    }
+
+    // The stored preferences of a data folder, through the probe scene.
+    Json StoredIn(const std::string& folder) {
+        const std::string script = (dir() / "prefs.txt").string();
+        WriteFile(script, "prefs\n");
+        RunSpec launch;
+        launch.args = {"--headless", "--data-dir", (dir() / folder).string(), "--scene", ScenePath("Probe.json"),
+                       "--script",   script};
+        const RunResult r = RunBinary(launch);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<Json> lines = r.Lines();
+        return lines.empty() ? Json::object() : lines[0];
     }
 
     static const Json* Find(const Json& o, const std::string& path) {
@@ -140,8 +153,8 @@ TEST_F(Record, ASessionReplaysHeadlessToTheSameWorld) {
         RunMain(std::string(kSession) + "dump\n", {"--seed", "11", "--fps", "30", "--record", recording()}, 120);
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const std::string text = Read(recording());
-    for (const char* line : {"\ntouch down 0 ", "\ntouch down 3 900 2000\n", "\nkey down space\n", "\nscroll 600 1300 -2\n",
-                             "\nmouse on\n", "\npause\n", "\nresume\n", "\nrestart\n"})
+    for (const char* line : {"\ntouch down 0 ", "\ntouch down 3 900 2000\n", "\nkey down space\n",
+                             "\nscroll 600 1300 -2\n", "\nmouse on\n", "\npause\n", "\nresume\n", "\nrestart\n"})
         EXPECT_THAT(text, HasSubstr(line));
     EXPECT_THAT(text, HasSubstr("--seed 11 --fps 30 --size 1248x2688 --ads none --online"));
     EXPECT_THAT(text, HasSubstr("(nothing: a fresh one)"));
@@ -195,6 +208,44 @@ TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
     const Json again = replayed.Lines().at(0), kept = relaunched.Lines().at(0);
     ASSERT_TRUE(kept.contains("POSCHARACTER1")) << kept.dump();
     EXPECT_EQ(again["POSCHARACTER1"], kept["POSCHARACTER1"]);
+}
+
+TEST_F(Record, AWindowRunRecordsItsFramesAtTheFixedStepPacedToTheClock) {
+    // No display here: SDL's offscreen driver opens the window, so this is
+    // the window's own loop, without its input events.
+    const std::string file = recording();
+    RunSpec launch;
+    launch.args = {
+        "--data-dir", (dir() / "window").string(), "--scene", ScenePath("Probe.json"), "--fps", "50", "--record", file};
+    launch.whileRunning = [this, file](int pid) {
+        // The header is on disk once the window and the scene are up.
+        for (int i = 0; i < 2000 && Read(file).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        kill(pid, SIGTERM);
+    };
+    const auto began = std::chrono::steady_clock::now();
+    const RunResult r = RunBinary(launch);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(r.exitCode, 128 + SIGTERM) << r.err;
+    const std::string text = Read(file);
+    EXPECT_THAT(text, HasSubstr("--fps 50 --size "));
+    const std::size_t end = text.rfind("# the end: ");
+    ASSERT_NE(end, std::string::npos) << text;
+    const int frames = std::stoi(text.substr(end + 11));
+    const Json window = StoredIn("window");
+    EXPECT_EQ(window["InputProbe.framesAtQuit"], frames) << "every frame the window ran is in the recording";
+    EXPECT_GT(frames, 0);
+    // Paced: never more frames than the wall clock had room for.
+    EXPECT_LE(frames, wall * 50 + 2) << wall << " s";
+
+    // Replayed headless: as many frames, and the same game time to the bit,
+    // which the window only has when it steps the fixed duration.
+    const RunResult replayed = Replay("", "replay", ScenePath("Probe.json"));
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const Json again = StoredIn("replay");
+    EXPECT_EQ(again["InputProbe.framesAtQuit"], frames);
+    EXPECT_EQ(again["InputProbe.timeAtQuit"], window["InputProbe.timeAtQuit"]);
 }
 
 TEST_F(Record, ARecordingThatCannotBeWrittenStopsTheLaunch) {
