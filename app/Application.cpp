@@ -75,6 +75,11 @@ bool Application::Start(std::string& error) {
     }
     Browser::SetOpensSystemBrowser(!options_.headless);
     Assets::SetRoot(options_.AssetsRoot());
+    // A run that must repeat itself draws its identifiers and its sample
+    // from the seed too; once per process, so a relaunch goes on drawing new
+    // ones, as a recorded relaunch and its replay both do.
+    if (options_.seed || !options_.record.empty())
+        Random::SeedEntropy(0x9E3779B97F4A7C15ull ^ options_.seed.value_or(kDefaultSeed));
     if (!Launch(error)) return false;
     return options_.record.empty() || StartRecording(error);
 }

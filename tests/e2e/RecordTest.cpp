@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Harness.h"
+#include "engine/storage/Prefs.h"
 
 namespace th::e2e {
 namespace {
@@ -207,6 +208,7 @@ TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
     ASSERT_EQ(relaunched.exitCode, 0) << relaunched.err;
     const Json again = replayed.Lines().at(0), kept = relaunched.Lines().at(0);
     ASSERT_TRUE(kept.contains("POSCHARACTER1")) << kept.dump();
+    ASSERT_TRUE(again.contains("POSCHARACTER1")) << again.dump();
     EXPECT_EQ(again["POSCHARACTER1"], kept["POSCHARACTER1"]);
 }
 
@@ -246,6 +248,56 @@ TEST_F(Record, AWindowRunRecordsItsFramesAtTheFixedStepPacedToTheClock) {
     const Json again = StoredIn("replay");
     EXPECT_EQ(again["InputProbe.framesAtQuit"], frames);
     EXPECT_EQ(again["InputProbe.timeAtQuit"], window["InputProbe.timeAtQuit"]);
+}
+
+TEST_F(Record, ASeededRunGivesItsBuildingsTheSameIdentifiersEveryTime) {
+    // Identifiers come from the machine's entropy, except in a run that must
+    // repeat itself, or a recorded building would never replay to the same
+    // world. (The catalogue and the payments go by path here: only the
+    // identifiers are under test.)
+    const std::string script = "frames 10\n"
+                               "click MenuHome/bPlay\n"
+                               "frames 30\n"
+                               "key space\n"
+                               "frames 70\n"
+                               "call Catalogue/ContructionMenu ContructionMenu.Display\n"
+                               "frames 20\n"
+                               "click Catalogue/ContructionMenu/Panel/Scroll/PageBuildings/Hut\n"
+                               "frames 5\n"
+                               "drag 624 1344 900 1344 0.5\n"
+                               "frames 5\n"
+                               "click UIPlacing/Canvas/Panel/bValidate\n"
+                               "wait 1\n"
+                               "call Catalogue/ContructionMenu ContructionMenu.Hide\n"
+                               "key space\n"
+                               "wait 1.5\n"
+                               "call Builder/HutSite ConstructionSite.AddResources\n"
+                               "frames 2\n"
+                               "dump Builder/Hut\n"
+                               "prefs\n";
+    // The finished hut's identifier and the install's sample.
+    auto drawn = [&](const std::string& folder, std::vector<std::string> args) {
+        // Enough in stock for a hut, as an earlier session left it.
+        const std::string data = (dir() / folder).string();
+        EXPECT_TRUE(Prefs::Open(data));
+        Prefs::SetString("RESOURCES1", R"([{"name":"Log","amount":10},{"name":"Stone","amount":4}])");
+        Prefs::Close();
+        args.insert(args.end(), {"--data-dir", data});
+        const RunResult r = RunMain(script, args, 120);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<Json> lines = r.Lines();
+        std::pair<std::string, std::string> out;
+        if (lines.size() != 2) return out;
+        for (const Json& c : lines[0]["components"])
+            if (c["type"] == "Construction") out.first = c["fields"]["guid"].get<std::string>();
+        out.second = lines[1].value("QL_PLAYER_SAMPLE", "");
+        return out;
+    };
+    const auto a = drawn("a", {"--seed", "5"});
+    EXPECT_EQ(a.first.size(), 36u) << a.first;
+    EXPECT_FALSE(a.second.empty());
+    EXPECT_EQ(drawn("b", {"--seed", "5"}), a);
+    EXPECT_NE(drawn("c", {"--seed", "6"}).first, a.first);
 }
 
 TEST_F(Record, ARecordingThatCannotBeWrittenStopsTheLaunch) {
