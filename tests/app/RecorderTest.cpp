@@ -20,6 +20,7 @@
 #include "app/Script.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "support/CountingAllocator.h"
 
 namespace th {
 namespace {
@@ -309,6 +310,37 @@ TEST_F(RecorderTest, AFileThatCannotBeWrittenIsNamed) {
         EXPECT_EQ(Recorder::Open("/dev/full", RecordingSetup{}, error), nullptr);
         EXPECT_EQ(error, "cannot write the recording /dev/full: No space left on device");
     }
+}
+
+TEST_F(RecorderTest, RecordingAllocatesNothingPerFrame) {
+    std::string error;
+    std::unique_ptr<Recorder> rec = Recorder::Open(File(), RecordingSetup{}, error);
+    ASSERT_NE(rec, nullptr) << error;
+    Input::SetListener(rec.get());
+    // Ten fingers moving, keys, the wheel, lifts and new presses, a pause.
+    auto frame = [&](int n) {
+        for (int f = 0; f < 10; ++f) {
+            if (n % 20 == 0) Input::TouchUp(f);
+            if (n % 20 == 1) Input::TouchDown(f, {100.0f * static_cast<float>(f), 1.0f / static_cast<float>(n)});
+            Input::TouchMove(f, {static_cast<float>(n) / 7.0f, 2688.0f - static_cast<float>(f) / 3.0f});
+        }
+        if (n % 5 == 0) Input::KeyDown(Key::Space);
+        if (n % 5 == 2) Input::KeyUp(Key::Space);
+        if (n % 9 == 0) Input::Scroll({600, 1300}, -1);
+        if (n % 50 == 25) rec->Paused(true);
+        if (n % 50 == 26) rec->Paused(false);
+        Input::BeginFrame();
+        rec->FrameRan();
+    };
+    for (int n = 1; n <= 60; ++n)
+        frame(n); // the file's buffer, the input queues
+    {
+        test::AllocationCounter counter;
+        for (int n = 61; n <= 400; ++n)
+            frame(n);
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    Input::SetListener(nullptr);
 }
 
 TEST(RecorderFloat, EveryFloatComesBackAsItself) {
