@@ -32,7 +32,7 @@ ROOF_DARK = "#8A3A22FF"
 TRACK = "#EFDDBFFF"
 SKY = "#CDEFFBFF"
 CARD = "#FFFBF0FF"
-SILHOUETTE = "#3E3A48E0"  # a resource not found yet: its icon in the dark
+SILHOUETTE = "#3A3648FF"  # a resource not found yet: its icon in the dark
 BACKDROP = "#0E2A3599"
 ORANGE_DARK = "#A34E00FF"
 
