@@ -151,6 +151,15 @@ void InventoryResources::Start() {
     InitInventory();
 }
 
+void InventoryResources::OnDisable() {
+    // A page turn still running when the screen goes away ends now, while
+    // the scroll view still follows its bar: left to itself it would stop
+    // part way, and the screen would reopen between two pages.
+    ScrollRect* scroll = scrollRect.Get();
+    if (Scrollbar* bar = scroll ? scroll->horizontalScrollbar() : nullptr) Tween::KillAll(bar, true);
+    AMenu::OnDisable();
+}
+
 void InventoryResources::OnDestroy() {
     if (Button* b = leftArrow.Get()) b->onClick.RemoveListener(this, &InventoryResources::LeftMove);
     if (Button* b = rightArrow.Get()) b->onClick.RemoveListener(this, &InventoryResources::RightMove);

@@ -234,6 +234,23 @@ TEST_F(InventoryTest, ReopensOnThePageWhereItWasLeft) {
     EXPECT_FALSE(RightShown());
 }
 
+TEST_F(InventoryTest, HiddenMidScrollItReopensSquarelyOnThePageAimedAt) {
+    Build(10);
+    Open();
+    Frame();
+    RectTransform* content = inventory->scrollRect->content();
+    const float startX = content->anchoredPosition().x;
+    const float pageWidth = inventory->pages()[0]->GetComponent<RectTransform>()->rect().width;
+    TapRight();
+    Seconds(0.2f);
+    inventory->Hide(); // closed before the page has turned all the way
+    Seconds(1);
+    Open();
+    Frame();
+    EXPECT_EQ(BarValue(), 1.0f);
+    EXPECT_NEAR(content->anchoredPosition().x, startX - pageWidth, 0.5f);
+}
+
 TEST_F(InventoryTest, LockedUntilFoundThenShownForGoodUntilTheScreenIsBuiltAnew) {
     Build(4);
     Count(1, 5);
