@@ -16,6 +16,8 @@ namespace th {
 int RunWindowed(const RunOptions& given) {
     RunOptions options = given;
     WindowOptions wo;
+    // A recording names one screen size for its replay: the window keeps it.
+    wo.resizable = options.record.empty();
     if (options.sizeGiven) {
         wo.width = options.width;
         wo.height = options.height;
