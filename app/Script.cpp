@@ -211,8 +211,8 @@ bool ParseScript(std::string_view text, std::string file, Script& script, std::s
             if (words.size() < 2) return fail("touch needs down, move or up: touch down|move ID X Y, touch up ID");
             name += " " + words[1];
             first = 2;
-        } else if (name == "key" && words.size() == 3 && (words[1] == "down" || words[1] == "up")) {
-            // "key down" alone presses the Down arrow; with a name it is the raw press.
+        } else if (name == "key" && words.size() >= 3 && (words[1] == "down" || words[1] == "up")) {
+            // "key down" alone presses the Down arrow; with a name after it, it is the raw press.
             name += " " + words[1];
             first = 2;
         }
