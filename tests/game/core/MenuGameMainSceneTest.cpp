@@ -99,6 +99,7 @@ TEST_F(MenuGameMainScene, InPlayTheBagAndBuildAreShownAndTheScreensTheyOpenAreNo
 
 TEST_F(MenuGameMainScene, BuildSlidesTheCatalogueUpInBuilderModeAndDoneSlidesItAwayBackInBase) {
     Load();
+    hud->bInteraction->object().SetActive(true); // next to a tree
     Tap("MenuGame/bConstruction");
     EXPECT_EQ(mode(), Player::Mode::Build) << "at the tap";
     EXPECT_FALSE(interactionShown());
@@ -188,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, MenuGamePositions,
                          ::testing::Values(Sized{1080, 2400, 1.0f, {540, 1200}, 1200.0f, 480.0f},
                                            Sized{1248, 2688, 1.0f, {624, 1344}, 1344.0f, 537.0f},
                                            Sized{1081, 2401, 1.0f, {540, 1200}, 1200.5f, 480.0f},
-                                           Sized{1248, 2688, 0.5f, {312, 672}, 672.0f, 268.0f}));
+                                           Sized{1248, 2688, 0.5f, {312, 672}, 672.0f, 268.0f}),
+                         [](const ::testing::TestParamInfo<Sized>& i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
+                                    (i.param.renderScale < 1 ? "_HalfResolution" : "");
+                         });
 
 } // namespace
 } // namespace th
