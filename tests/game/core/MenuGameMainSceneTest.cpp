@@ -146,9 +146,7 @@ TEST_F(MenuGameMainScene, TheBagOpensTheInventoryAndItsCloseButtonBringsTheBagBa
     EXPECT_TRUE(hud->inventory()->object().activeSelf());
     EXPECT_NEAR(hud->inventory()->transform().localScale().x, 1.0f, 1e-4f);
     EXPECT_EQ(mode(), Player::Mode::Base);
-    // The close button is the inventory screen's own; under the advert's
-    // banner in this layout, so it is clicked rather than tapped.
-    hud->bInventoryExit->onClick.Invoke();
+    Tap("MenuGame/Inventory/bInventoryExit");
     Frames(60);
     EXPECT_FALSE(hud->inventory()->object().activeSelf());
     EXPECT_TRUE(hud->bInventory->object().activeSelf());
