@@ -112,7 +112,8 @@ protected:
 };
 
 // Only what a player does: taps and clicks, drags, a pinch and the wheel,
-// keys held and pressed, a pause and a resume, and a relaunch in between.
+// keys held and pressed, the catalogue and a site placed, the bag, a pause
+// and a resume, and a relaunch in between.
 constexpr const char* kSession = "frames 10\n"
                                  "click MenuHome/bPlay\n"
                                  "frames 15\n"
@@ -136,6 +137,22 @@ constexpr const char* kSession = "frames 10\n"
                                  "frames 3\n"
                                  "drag 624 1300 400 1500 0.5\n" // pans the builder camera
                                  "key space\n"
+                                 "wait 1\n"
+                                 "click MenuGame/bConstruction\n" // the catalogue; a hut's site
+                                 "wait 1\n"
+                                 "click MenuGame/ContructionMenu/Panel/Scroll/PageBuildings/Hut\n"
+                                 "frames 5\n"
+                                 "drag 624 1344 900 1344 0.5\n"
+                                 "frames 5\n"
+                                 "click UIPlacing/Canvas/Panel/bTurn\n"
+                                 "wait 0.5\n"
+                                 "click UIPlacing/Canvas/Panel/bValidate\n"
+                                 "wait 1\n"
+                                 "click MenuGame/ContructionMenu/bConstructionExit\n"
+                                 "wait 1\n"
+                                 "click MenuGame/bInventory\n" // the bag, open and closed
+                                 "wait 1\n"
+                                 "click MenuGame/Inventory/bInventoryExit\n"
                                  "wait 1\n"
                                  "pause\n"
                                  "frames 3\n"
@@ -173,6 +190,7 @@ TEST_F(Record, ASessionReplaysHeadlessToTheSameWorld) {
     const Json* walked = Find(a, "Character");
     ASSERT_NE(walked, nullptr);
     EXPECT_NE((*walked)["position"], idle.Lines().at(0)["position"]);
+    EXPECT_NE(Find(a, "Builder/HutSite"), nullptr) << "the site placed by taps, kept over the relaunch";
 }
 
 TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
@@ -253,23 +271,20 @@ TEST_F(Record, AWindowRunRecordsItsFramesAtTheFixedStepPacedToTheClock) {
 TEST_F(Record, ASeededRunGivesItsBuildingsTheSameIdentifiersEveryTime) {
     // Identifiers come from the machine's entropy, except in a run that must
     // repeat itself, or a recorded building would never replay to the same
-    // world. (The catalogue and the payments go by path here: only the
-    // identifiers are under test.)
+    // world. (The payment goes by path here: only the identifiers are under
+    // test.)
     const std::string script = "frames 10\n"
                                "click MenuHome/bPlay\n"
                                "frames 30\n"
-                               "key space\n"
+                               "click MenuGame/bConstruction\n"
                                "frames 70\n"
-                               "call Catalogue/ContructionMenu ContructionMenu.Display\n"
-                               "frames 20\n"
-                               "click Catalogue/ContructionMenu/Panel/Scroll/PageBuildings/Hut\n"
+                               "click MenuGame/ContructionMenu/Panel/Scroll/PageBuildings/Hut\n"
                                "frames 5\n"
                                "drag 624 1344 900 1344 0.5\n"
                                "frames 5\n"
                                "click UIPlacing/Canvas/Panel/bValidate\n"
                                "wait 1\n"
-                               "call Catalogue/ContructionMenu ContructionMenu.Hide\n"
-                               "key space\n"
+                               "click MenuGame/ContructionMenu/bConstructionExit\n"
                                "wait 1.5\n"
                                "call Builder/HutSite ConstructionSite.AddResources\n"
                                "frames 2\n"
