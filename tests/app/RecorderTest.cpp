@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "app/Script.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/GlFixture.h"
 #include "support/CountingAllocator.h"
 
 namespace th {
@@ -241,6 +243,84 @@ TEST_F(RecorderTest, ReplayGivesEveryFrameTheSameInput) {
         for (std::size_t i = 0; i < played.size(); ++i)
             EXPECT_EQ(replayed[i], played[i]) << "frame " << i + 1 << " of\n" << Read(File());
     }
+}
+
+TEST_F(RecorderTest, TheWindowsEventsAreRecordedAsTheyReachTheGame) {
+    Window* window = test::SharedGlWindow();
+    if (!window) GTEST_SKIP() << "no OpenGL 3.3 core context can be created here";
+    Screen::SetSize(640, 1280);
+    std::string error;
+    std::unique_ptr<Recorder> rec = Recorder::Open(File(), RecordingSetup{}, error);
+    ASSERT_NE(rec, nullptr) << error;
+    Input::SetListener(rec.get());
+    std::vector<std::string> played;
+    auto frame = [&] {
+        Input::BeginFrame();
+        played.push_back(Snapshot());
+        rec->FrameRan();
+    };
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        window->HandleEvent(e);
+    };
+    auto key = [&](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        window->HandleEvent(e);
+    };
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        window->HandleEvent(e);
+    };
+    frame();
+    mouse(SDL_MOUSEMOTION, 3, 3); // a mouse: no finger yet
+    mouse(SDL_MOUSEBUTTONDOWN, 16, 16);
+    frame();
+    mouse(SDL_MOUSEMOTION, 20, 30);
+    mouse(SDL_MOUSEMOTION, 21, 33);
+    frame();
+    mouse(SDL_MOUSEBUTTONUP, 40, 50); // a move to the release point, then up
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    frame();
+    frame();
+    key(SDL_KEYUP, SDLK_SPACE);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    window->HandleEvent(wheel);
+    finger(SDL_FINGERDOWN, 7001, 0.25f, 0.75f);
+    frame();
+    finger(SDL_FINGERMOTION, 7001, 0.3f, 0.7f);
+    frame();
+    finger(SDL_FINGERUP, 7001, 0.35f, 0.65f);
+    frame();
+    frame();
+    Input::SetListener(nullptr);
+    rec->Finish();
+    Input::Reset();
+    Screen::SetSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+
+    const std::string text = Read(File());
+    for (const char* line : {"\nmouse on\ntouch down 0 ", "\nkey down space\n", "\nscroll ", "\ntouch down 1 "})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    Screen::SetSize(640, 1280);
+    const std::vector<std::string> replayed = Replay();
+    Screen::SetSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
+    EXPECT_EQ(replayed, played) << text;
 }
 
 TEST_F(RecorderTest, FramesAreNumberedAndAPauseIsOnDiskAtOnce) {
