@@ -1,6 +1,8 @@
 #include "game/resources/Harvest.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -86,7 +88,14 @@ void Harvest::FixedUpdate() {
     const Transform& t = transform();
     const glm::vec3 self = t.position();
     const glm::vec3 centre = self + t.forward() * _spherePos.z + t.up() * _spherePos.y;
-    const int n = Physics::OverlapSphere(centre, _radiusSphere, _hits, _harvestLayer);
+    Physics::OverlapSphere(centre, _radiusSphere, _hits, _harvestLayer);
+    // Finished buildings share the sites' layer (the builder picks both up),
+    // but there is nothing to harvest on them: only sources and sites count.
+    std::erase_if(_hits, [](const Collider* c) {
+        const SceneObject& o = c->object();
+        return !o.GetComponent<RESGenerator>() && !o.GetComponent<ConstructionSite>();
+    });
+    const auto n = static_cast<std::ptrdiff_t>(_hits.size());
     if (n == 0) {
         ResetHarvest();
         return;

@@ -53,6 +53,23 @@ TEST_F(HarvestSiteTest, EachTapDeliversOnceAndTheLastOneBuilds) {
     EXPECT_EQ(Alive(data->constructions).size(), 1u);
 }
 
+// A finished building stands on the sites' layer but offers nothing: it is
+// never the target, neither alone nor when nearer than a tree.
+TEST_F(HarvestSiteTest, AFinishedBuildingIsNoTarget) {
+    BuildHarvester();
+    Construction* hut = th::Instantiate(*hutType->prefab, {0, 0, 1.2f}, glm::quat(1, 0, 0, 0), nullptr);
+    ASSERT_NE(hut, nullptr);
+    ASSERT_EQ(hut->object().layer(), 12);
+    Frames(3);
+    EXPECT_EQ(harvest->target(), nullptr);
+    EXPECT_FALSE(ButtonShown());
+    EXPECT_EQ(stops, steps->steps) << "nothing in range";
+    RESGenerator* s = Source(*tree, {1.2f, 0, 1.3f});
+    Frames(3);
+    EXPECT_EQ(harvest->target(), ColliderOf(s));
+    EXPECT_TRUE(ButtonShown());
+}
+
 // The direct form on a site leaves no fill behind, and on a source runs the
 // harvest with the fill shown.
 TEST_F(HarvestSiteTest, StartHarvestOnAColliderActsOnIt) {
