@@ -193,6 +193,34 @@ TEST_F(Record, ASessionReplaysHeadlessToTheSameWorld) {
     EXPECT_NE(Find(a, "Builder/HutSite"), nullptr) << "the site placed by taps, kept over the relaunch";
 }
 
+TEST_F(Record, ARecordedHarvestReplaysToTheSameStockAndSpawns) {
+    // Walked to the tree at (-8, 10), harvested by the interaction button;
+    // the pickups fly in and the spawner puts a new tree somewhere.
+    const RunResult played = RunMain("frames 10\n"
+                                     "click MenuHome/bPlay\n"
+                                     "frames 30\n"
+                                     "touch down 0 624 1000\nframes 1\ntouch move 0 524 1000\nwait 1.75\ntouch up 0\n"
+                                     "frames 5\n"
+                                     "touch down 0 624 1000\nframes 1\ntouch move 0 624 1100\nwait 1.9\ntouch up 0\n"
+                                     "frames 20\n"
+                                     "click MenuGame/bInteraction\n"
+                                     "wait 3.5\n"
+                                     "pause\n"
+                                     "prefs\n"
+                                     "dump\n",
+                                     {"--seed", "3", "--record", recording()}, 120);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const RunResult replayed = Replay("prefs\ndump\n", "replay-data");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    const std::vector<Json> a = played.Lines(), b = replayed.Lines();
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    ASSERT_TRUE(a[0].contains("RESOURCES1")) << a[0].dump();
+    EXPECT_NE(a[0]["RESOURCES1"], "[]") << "the harvest filled the stock";
+    EXPECT_EQ(b[0]["RESOURCES1"], a[0]["RESOURCES1"]);
+    EXPECT_EQ(FirstDifference(a[1], b[1]), "");
+}
+
 TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
     const std::string file = recording();
     WriteFile(scriptPath(), "frames 10\n"
