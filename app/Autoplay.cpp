@@ -827,6 +827,12 @@ void Autoplay::StepInventory() {
 
 void Autoplay::StepFinish() {
     input_.ReleaseAll();
+    if (settings_.minutes) {
+        const int minute = static_cast<int>(std::lround((Time::time() - startGameTime_) / 60.0));
+        std::fprintf(stderr, "autoplay: minute %d: paused; %zu built, resident %.1f MB\n", minute, report_.built.size(),
+                     ResidentMegabytes());
+        std::fflush(stderr);
+    }
     if (!settings_.screenshot.empty()) {
         std::string why;
         if (!ScreenshotProvider::Take(settings_.screenshot, why))
