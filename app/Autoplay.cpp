@@ -772,6 +772,7 @@ void Autoplay::StepDeliver() {
         }
         if (!site || site->object().destroyRequested()) {
             // Paid in full: the site turned into the building.
+            if (world_.BuildingCount() <= buildingsBefore_) return Fail("the site went without a building");
             if (type_) report_.built.push_back(type_->name());
             site_ = nullptr;
             Enter(Step::Inventory);

@@ -79,8 +79,8 @@ std::optional<glm::vec2> AutoplayWorld::Locate(SceneObject* object) const {
 }
 
 std::optional<glm::vec2> AutoplayWorld::Locate(Button* button) const {
-    if (!button) return std::nullopt;
-    if (!button->interactable()) return std::nullopt;
+    // Hidden buttons are the common case while walking: skip the full look-up.
+    if (!button || !button->interactable() || !button->object().activeInHierarchy()) return std::nullopt;
     return Locate(&button->object());
 }
 
