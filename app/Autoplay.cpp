@@ -213,10 +213,10 @@ bool Autoplay::BeforeFrame() {
             input_.ReleaseAll();
             Enter(Step::Finish);
         } else if (Time::time() >= nextMinute_ && step_ != Step::Finish) {
+            // The fingers come up with the pause; the step picks up from there
+            // (the joystick goes down again, a cut drag is looked at anew).
             MinuteMark();
             nextMinute_ += 60;
-            // The touches were cut: whatever was under way starts over.
-            Sub(0);
             return true;
         }
     }
