@@ -50,7 +50,9 @@ constexpr double kNoGainLimit = 90;
 // Where the character may put a building: far enough not to stand in it,
 // and inside what the builder camera shows without scrolling.
 constexpr float kMinSpotDistance = 4.0f;
-constexpr int kSpotRings = 5;
+constexpr int kSpotRings = 6;
+// Places walked to in search of room before placing counts as stuck.
+constexpr int kMaxRelocations = 4;
 
 float Ground(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -93,6 +95,8 @@ const char* Autoplay::StepName(Step step) {
         return "delivering to the site";
     case Step::Inventory:
         return "opening and closing the inventory";
+    case Step::Relocate:
+        return "looking for room to build";
     case Step::Finish:
         return "pausing";
     }
@@ -252,6 +256,9 @@ bool Autoplay::BeforeFrame() {
     case Step::Inventory:
         StepInventory();
         break;
+    case Step::Relocate:
+        StepRelocate();
+        break;
     case Step::Finish:
         StepFinish();
         break;
@@ -270,6 +277,7 @@ bool Autoplay::BeforeFrame() {
         limit = kPlaceLimit;
         break;
     case Step::Deliver:
+    case Step::Relocate:
         limit = kDeliverLimit;
         break;
     default:
@@ -464,10 +472,22 @@ bool Autoplay::TapInteractionIfFor(const void* thing, float distance, float near
     const auto at = world_.Locate(hud->bInteraction.Get());
     if (!at) return false;
     if (world_.NearestHarvestable(world_.characterPosition()).thing != thing && distance > near) return false;
+    // A tap that did nothing (the button was for something else in reach)
+    // is tried again only from a unit away from where it missed.
+    if (thing == missedThing_ && Ground(world_.characterPosition(), missedFrom_) < 1.0f) return false;
     StopWalking();
     input_.Tap(*at);
     lastTap_ = Now();
+    tappedThing_ = thing;
     return true;
+}
+
+void Autoplay::TapMissed() {
+    missedThing_ = tappedThing_;
+    missedFrom_ = world_.characterPosition();
+    // Come at it from another side.
+    detourSide_ = -detourSide_;
+    detourUntil_ = Now() + 1.2;
 }
 
 void Autoplay::StepGather() {
@@ -536,7 +556,12 @@ void Autoplay::StepGather() {
         if (harvest->IsHarvesting()) {
             Sub(3);
         } else if (InSub() > 0.25) {
-            Sub(1); // nothing started (a site was tapped, or the target slipped away)
+            // Nothing started: the button was for something else in reach (a
+            // building in front of the source, say). Another source, then,
+            // and this one again later.
+            TapMissed();
+            if (RESGenerator* r = source_.Get()) avoid_.emplace_back(r, Now() + 20);
+            Sub(0);
         }
         return;
     case 3:
@@ -583,24 +608,65 @@ void Autoplay::StepOpenCatalogue() {
     }
 }
 
-bool Autoplay::NextFreeSpot(glm::vec3& out) {
+bool Autoplay::NextFreeSpot(glm::vec3& out, bool& nearSourcesToo) {
     // Rings of cells around the character, nearest first; the builder
-    // camera shows more up and down the screen than across it.
+    // camera shows more up and down the screen than across it. A first
+    // round keeps clear of the sources, a second one does not.
     const glm::vec3 c = world_.characterPosition();
-    int index = 0;
-    for (int ring = 0; ring < kSpotRings; ++ring) {
-        const float r = kMinSpotDistance + 2.0f * static_cast<float>(ring);
-        for (int k = 0; k < 8; ++k) {
-            if (index++ != spot_) continue;
-            const float a = static_cast<float>(k) * 0.785398f + (ring % 2 ? 0.3927f : 0.0f);
-            glm::vec3 p = c + glm::vec3(std::cos(a) * r * 0.6f, 0, std::sin(a) * r);
-            p.y = c.y;
-            ++spot_;
-            out = p;
-            return true;
+    const int perRound = kSpotRings * 8;
+    if (spot_ >= 2 * perRound) return false;
+    const int ring = (spot_ % perRound) / 8, k = spot_ % 8;
+    nearSourcesToo = spot_ >= perRound;
+    ++spot_;
+    const float r = kMinSpotDistance + 2.0f * static_cast<float>(ring);
+    const float a = static_cast<float>(k) * 0.785398f + (ring % 2 ? 0.3927f : 0.0f);
+    out = c + glm::vec3(std::cos(a) * r * 0.6f, 0, std::sin(a) * r);
+    out.y = c.y;
+    return true;
+}
+
+// Somewhere on the island with more room: the point of a coarse grid over
+// the spawn zone that is farthest from every building and site.
+glm::vec3 Autoplay::RoomierPlace() const {
+    std::vector<glm::vec3> taken;
+    if (QLBehaviour::DATAMANAGER) {
+        for (const Ref<Construction>& b : QLBehaviour::DATAMANAGER->constructions)
+            if (b) taken.push_back(b->transform().position());
+        for (const Ref<ConstructionSite>& b : QLBehaviour::DATAMANAGER->constructionSites)
+            if (b) taken.push_back(b->transform().position());
+    }
+    const glm::vec3 at = world_.characterPosition();
+    glm::vec3 best = at;
+    float bestRoom = -1;
+    for (float x = -14; x <= 14.01f; x += 2) {
+        for (float z = -14; z <= 14.01f; z += 2) {
+            if (x * x + z * z > 15.0f * 15.0f) continue;
+            const glm::vec3 p{x, at.y, z};
+            if (Ground(p, at) < 6.0f) continue; // somewhere else
+            float room = 1e9f;
+            for (const glm::vec3& t : taken)
+                room = std::min(room, Ground(p, t));
+            if (room > bestRoom) {
+                bestRoom = room;
+                best = p;
+            }
         }
     }
-    return false;
+    return best;
+}
+
+void Autoplay::StepRelocate() {
+    Harvest* harvest = world_.harvest();
+    if (sub_ == 0) {
+        relocateTo_ = RoomierPlace();
+        Sub(1);
+    }
+    detail_ = "walking to more room at (" + Fixed(relocateTo_.x, 0) + ", " + Fixed(relocateTo_.z, 0) + ")";
+    if (harvest && harvest->IsHarvesting()) return StopWalking();
+    if (WalkToward(relocateTo_) < 1.5f || InSub() > 20) {
+        StopWalking();
+        Enter(Step::OpenCatalogue);
+    }
 }
 
 void Autoplay::StepPlace() {
@@ -666,7 +732,15 @@ void Autoplay::StepPlace() {
         }
         detail_ = "no free spot for the " + type->name() + " near the character";
         glm::vec3 spot;
-        while (NextFreeSpot(spot)) {
+        bool nearSourcesToo = false;
+        world_.Sources(sources_);
+        while (NextFreeSpot(spot, nearSourcesToo)) {
+            // Not hard by a source if it can be helped: a building there would
+            // stand in the way of its harvest.
+            if (!nearSourcesToo && std::any_of(sources_.begin(), sources_.end(), [&](RESGenerator* r) {
+                    return Ground(r->transform().position(), spot) < 3.0f;
+                }))
+                continue;
             const auto from = world_.ToScreen(ghost->transform().position());
             const auto to = world_.ToScreen(spot);
             if (!from || !to || !world_.NothingUnder(*from)) continue;
@@ -675,7 +749,12 @@ void Autoplay::StepPlace() {
             Sub(3);
             return;
         }
-        return Fail(detail_);
+        // Nowhere here: back to play mode, walk to where there is more room, try again.
+        if (++relocations_ > kMaxRelocations)
+            return Fail(detail_ + " after looking in " + std::to_string(kMaxRelocations) + " places");
+        relocate_ = true;
+        Enter(Step::CloseCatalogue);
+        return;
     }
     case 3: {
         AConstruction* ghost = placer->construction();
@@ -728,7 +807,13 @@ void Autoplay::StepCloseCatalogue() {
     if (!hud || !screen) return Fail("the game has no HUD or no catalogue");
     detail_ = "waiting for the catalogue to close";
     if (!world_.buildMode() && !screen->activeInHierarchy() && world_.CameraSettled()) {
-        Enter(AutoplayWorld::Missing(NeedOf()) == 0 ? Step::Deliver : Step::Gather);
+        if (relocate_) {
+            relocate_ = false;
+            Enter(Step::Relocate);
+        } else {
+            relocations_ = 0;
+            Enter(AutoplayWorld::Missing(NeedOf()) == 0 ? Step::Deliver : Step::Gather);
+        }
         return;
     }
     if (!world_.buildMode() || Now() - lastTap_ < 1.0) return;
@@ -779,9 +864,10 @@ void Autoplay::StepDeliver() {
             return;
         }
         if (InSub() < 0.1) return;
-        // Paid in part: harvest the rest; nothing taken: try again.
+        // Paid in part: harvest the rest; nothing taken: go nearer and try again.
+        if (AutoplayWorld::Missing(NeedOf()) > 0) return Enter(Step::Gather);
+        TapMissed();
         Sub(0);
-        if (AutoplayWorld::Missing(NeedOf()) > 0) Enter(Step::Gather);
         return;
     }
     case 2:

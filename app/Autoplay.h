@@ -67,7 +67,7 @@ public:
     // The report as it stands (game seconds, frames, wall clock brought up to date).
     const AutoplayReport& Conclude();
 
-    enum class Step { Home, Gather, OpenCatalogue, Place, CloseCatalogue, Deliver, Inventory, Finish };
+    enum class Step { Home, Gather, OpenCatalogue, Place, CloseCatalogue, Deliver, Inventory, Relocate, Finish };
     static const char* StepName(Step step);
 
 private:
@@ -92,6 +92,7 @@ private:
     void StepCloseCatalogue();
     void StepDeliver();
     void StepInventory();
+    void StepRelocate();
     void StepFinish();
 
     // Walks the character toward `target`, going round what blocks it;
@@ -99,12 +100,14 @@ private:
     float WalkToward(glm::vec3 target);
     void StopWalking();
     bool TapInteractionIfFor(const void* thing, float distance, float near);
+    void TapMissed();
     // What the next building is and what it still needs.
     void ChooseTarget();
     Need NeedOf() const;
     RESGenerator* ChooseSource(const Need& need);
     std::optional<glm::vec2> JoystickAnchor();
-    bool NextFreeSpot(glm::vec3& out);
+    bool NextFreeSpot(glm::vec3& out, bool& nearSourcesToo);
+    glm::vec3 RoomierPlace() const;
 
     Application& app_;
     Settings settings_;
@@ -133,6 +136,10 @@ private:
     float progressDistance_ = 0;
     float detourSide_ = 1;
     std::optional<glm::vec2> anchor_;
+    // The last tap of the interaction button, and the last one that did nothing.
+    const void* tappedThing_ = nullptr;
+    const void* missedThing_ = nullptr;
+    glm::vec3 missedFrom_{0};
     Ref<StandInAdScreen> adScreen_;
     bool adScreenLooked_ = false;
     bool trace_ = false;
@@ -144,6 +151,9 @@ private:
     std::vector<Ref<ConstructionSite>> sitesBefore_;
     int buildingsBefore_ = 0;
     int scrolls_ = 0;
+    bool relocate_ = false;
+    int relocations_ = 0;
+    glm::vec3 relocateTo_{0};
 
     // The stock as last seen and what was gathered since the start.
     std::vector<int> counts_;

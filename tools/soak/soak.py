@@ -140,7 +140,7 @@ def main():
         kill_after = None
         if wait < remaining:
             # After `wait` save points, somewhere inside the next game minute.
-            kill_after = (wait, rng.uniform(0, wall_per_minute or 0.5))
+            kill_after = (wait, rng.uniform(0, wall_per_minute or 0.2))
         code, killed, marks, errors, out = run_once(args.binary, data_dir, remaining, kill_after, log)
         launches += 1
         if errors:
