@@ -167,6 +167,11 @@ def main():
         except Exception as e:  # noqa: BLE001 - any failure to read is the finding
             failures.append("launch %d: the store does not open: %s" % (launches, e))
             break
+        # What stood at the last save point of this launch is in the store.
+        before = len(previous["buildings"]) if previous else 0
+        if killed and marks and len(world["buildings"]) < before + marks[-1][1]:
+            failures.append("launch %d: %d buildings stored, but %d stood at its last save point"
+                            % (launches, len(world["buildings"]), before + marks[-1][1]))
         if previous is not None:
             lost = [b for b in previous["buildings"] if b not in world["buildings"]]
             if lost:
