@@ -14,6 +14,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScreenshotProvider.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/StandInAdScreen.h"
 #include "engine/ui/Selectable.h"
@@ -466,12 +467,24 @@ void Autoplay::StopWalking() {
 
 // Taps the interaction button when it is shown and what it would act on is
 // most likely `thing`: the nearest source or site, or one already within `near`.
-bool Autoplay::TapInteractionIfFor(const void* thing, float distance, float near) {
+bool Autoplay::TapInteractionIfFor(const void* thing, float distance, float near, const Need* need) {
     MenuGame* hud = world_.hud();
     if (!hud) return false;
     const auto at = world_.Locate(hud->bInteraction.Get());
     if (!at) return false;
-    if (world_.NearestHarvestable(world_.characterPosition()).thing != thing && distance > near) return false;
+    // What the button would act on: the harvester's target, when it has one;
+    // else a guess from where things stand.
+    Harvest* harvest = world_.harvest();
+    if (Collider* target = harvest ? harvest->target() : nullptr) {
+        const SceneObject& o = target->object();
+        RESGenerator* source = o.GetComponentInParent<RESGenerator>();
+        const bool useful = source && need && std::any_of(need->begin(), need->end(), [&](const auto& n) {
+                                return source->resource.Get() == n.first && n.first->GetAmount() < n.second;
+                            });
+        if (source != thing && o.GetComponentInParent<ConstructionSite>() != thing && !useful) return false;
+    } else if (world_.NearestHarvestable(world_.characterPosition()).thing != thing && distance > near) {
+        return false;
+    }
     // A tap that did nothing (the button was for something else in reach)
     // is tried again only from a unit away from where it missed.
     if (thing == missedThing_ && Ground(world_.characterPosition(), missedFrom_) < 1.0f) return false;
@@ -516,6 +529,7 @@ void Autoplay::StepGather() {
             return;
         }
         source_ = r;
+        need_ = need;
         sourceSince_ = Now();
         stockBefore_ = AutoplayWorld::Missing(need);
         detail_ = "walking to " + r->object().name();
@@ -535,7 +549,7 @@ void Autoplay::StepGather() {
             return;
         }
         const float distance = Ground(world_.characterPosition(), r->transform().position());
-        if (TapInteractionIfFor(r, distance, 2.5f)) {
+        if (TapInteractionIfFor(r, distance, 2.5f, &need_)) {
             Sub(2);
             return;
         }

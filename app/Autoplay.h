@@ -99,7 +99,7 @@ private:
     // returns the ground distance left.
     float WalkToward(glm::vec3 target);
     void StopWalking();
-    bool TapInteractionIfFor(const void* thing, float distance, float near);
+    bool TapInteractionIfFor(const void* thing, float distance, float near, const Need* need = nullptr);
     void TapMissed();
     // What the next building is and what it still needs.
     void ChooseTarget();
@@ -125,6 +125,7 @@ private:
     Ref<ConstructionSite> site_;
     Ref<ConstructionSettings> type_;
     Ref<RESGenerator> source_;
+    Need need_;                                               // what the walk to source_ is for
     std::vector<std::pair<Ref<RESGenerator>, double>> avoid_; // given up on until then
     int failedSources_ = 0;
     double sourceSince_ = 0;
