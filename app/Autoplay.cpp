@@ -160,7 +160,7 @@ void Autoplay::Fail(const std::string& what) {
 const AutoplayReport& Autoplay::Conclude() {
     report_.gameSeconds = Time::time() - startGameTime_;
     report_.frames = Time::frameCount() - startFrame_;
-    report_.wallSeconds = std::chrono::duration<double>(Clock::now() - startWall_).count();
+    report_.wallSeconds = std::chrono::duration<double>((endWall_ ? *endWall_ : Clock::now()) - startWall_).count();
     report_.gathered.clear();
     if (RESManager* m = RESManager::Instance()) {
         for (std::size_t i = 0; i < m->Resources.size() && i < gained_.size(); ++i)
@@ -934,6 +934,8 @@ void Autoplay::StepFinish() {
                      ResidentMegabytes());
         std::fflush(stderr);
     }
+    // The run's wall clock stops here: the picture is no part of the play.
+    endWall_ = Clock::now();
     if (!settings_.screenshot.empty()) {
         std::string why;
         if (!ScreenshotProvider::Take(settings_.screenshot, why))

@@ -164,6 +164,7 @@ private:
     double startGameTime_ = 0;
     std::uint64_t startFrame_ = 0;
     Clock::time_point startWall_;
+    std::optional<Clock::time_point> endWall_;
     std::vector<RESGenerator*> sources_;
     std::vector<ConstructionSite*> sites_;
 };
