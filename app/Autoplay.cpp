@@ -15,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/ScreenshotProvider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "engine/sdk/StandInAdScreen.h"
 #include "engine/ui/Selectable.h"
@@ -54,6 +55,12 @@ constexpr float kMinSpotDistance = 4.0f;
 constexpr int kSpotRings = 6;
 // Places walked to in search of room before placing counts as stuck.
 constexpr int kMaxRelocations = 4;
+// What the character walks into: sources, the shore's walls, buildings and sites.
+constexpr LayerMask kObstacles{(1u << 8) | (1u << 11) | (1u << 12)};
+// The grid of the way round: half a unit a cell over the island and its beach.
+constexpr float kGridStep = 0.5f;
+constexpr float kGridHalf = 28.0f;
+constexpr int kGridCells = static_cast<int>(2 * kGridHalf / kGridStep);
 
 float Ground(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -429,34 +436,142 @@ std::optional<glm::vec2> Autoplay::JoystickAnchor() {
     return std::nullopt;
 }
 
-float Autoplay::WalkToward(glm::vec3 target) {
+bool Autoplay::Clear(glm::vec3 at, glm::vec2 dir, const SceneObject* goal) {
+    // Two steps ahead, a body a little wider than the character's, off the ground.
+    for (const float step : {0.7f, 1.4f}) {
+        const glm::vec3 c = at + glm::vec3(dir.x, 0, dir.y) * step;
+        Physics::OverlapCapsule(c + glm::vec3(0, 0.75f, 0), c + glm::vec3(0, 1.3f, 0), 0.4f, hits_, kObstacles,
+                                QueryTriggerInteraction::Ignore);
+        for (Collider* h : hits_)
+            if (!goal || !h->transform().IsChildOf(goal->transform())) return false;
+    }
+    return true;
+}
+
+bool Autoplay::PlanPath(glm::vec3 from, const SceneObject* goal, glm::vec3 target) {
+    // Breadth-first over a grid of the island: cells a body fits in, to the
+    // nearest one that touches the goal.
+    const int n = kGridCells;
+    const auto cellOf = [&](float v) { return std::clamp(static_cast<int>((v + kGridHalf) / kGridStep), 0, n - 1); };
+    const auto centre = [&](int i) { return -kGridHalf + (static_cast<float>(i) + 0.5f) * kGridStep; };
+    grid_.assign(static_cast<std::size_t>(n * n), -2); // -2 unvisited, -3 blocked, else the parent
+    std::vector<char> nearGoal(static_cast<std::size_t>(n * n), 0);
+    for (int z = 0; z < n; ++z) {
+        for (int x = 0; x < n; ++x) {
+            const glm::vec3 c{centre(x), from.y, centre(z)};
+            if (Ground(c, target) > 40.0f) continue;
+            Physics::OverlapCapsule(c + glm::vec3(0, 0.75f, 0), c + glm::vec3(0, 1.3f, 0), 0.42f, hits_, kObstacles,
+                                    QueryTriggerInteraction::Ignore);
+            for (Collider* h : hits_)
+                if (!goal || !h->transform().IsChildOf(goal->transform())) grid_[z * n + x] = -3;
+            if (grid_[z * n + x] == -3) continue;
+            if (Ground(c, target) < 1.5f) {
+                nearGoal[z * n + x] = 1;
+            } else if (goal) {
+                Physics::OverlapCapsule(c + glm::vec3(0, 0.75f, 0), c + glm::vec3(0, 1.3f, 0), 1.1f, hits_, kObstacles,
+                                        QueryTriggerInteraction::Ignore);
+                for (Collider* h : hits_)
+                    if (h->transform().IsChildOf(goal->transform())) nearGoal[z * n + x] = 1;
+            }
+        }
+    }
+    const int start = cellOf(from.z) * n + cellOf(from.x);
+    std::vector<int> queue{start};
+    grid_[start] = start;
+    int reached = -1;
+    for (std::size_t q = 0; q < queue.size() && reached < 0; ++q) {
+        const int at = queue[q], ax = at % n, az = at / n;
+        if (nearGoal[at]) reached = at;
+        for (int dz = -1; dz <= 1; ++dz) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int bx = ax + dx, bz = az + dz;
+                if ((!dx && !dz) || bx < 0 || bz < 0 || bx >= n || bz >= n) continue;
+                // No corner cutting between two blocked cells.
+                if (dx && dz && (grid_[az * n + bx] == -3 || grid_[bz * n + ax] == -3)) continue;
+                const int b = bz * n + bx;
+                if (grid_[b] != -2) continue;
+                grid_[b] = at;
+                queue.push_back(b);
+            }
+        }
+    }
+    path_.clear();
+    if (reached < 0) return false;
+    for (int c = reached; c != start; c = grid_[c])
+        path_.push_back({centre(c % n), from.y, centre(c / n)});
+    std::reverse(path_.begin(), path_.end());
+    pathGoal_ = goal;
+    return true;
+}
+
+float Autoplay::WalkToward(glm::vec3 target, const SceneObject* goal) {
     const glm::vec3 at = world_.characterPosition();
     const glm::vec2 to{target.x - at.x, target.z - at.z};
     const float distance = glm::length(to);
+    if (distance < 1e-3f) return distance;
     const double now = Now();
     if (!input_.steering()) {
+        nextPlan_ = 0;
         progressAt_ = now;
-        progressDistance_ = distance;
-    } else if (now - progressAt_ >= 0.5) {
-        // Less than a fifth of a unit nearer in half a second: something is
-        // in the way, so go round it, the other side each time.
-        if (now >= detourUntil_ && progressDistance_ - distance < 0.2f) {
-            detourSide_ = -detourSide_;
-            detourUntil_ = now + 0.8;
+        progressDistance_ = path_.empty() ? distance : static_cast<float>(path_.size()) * kGridStep;
+    }
+    if (goal != pathGoal_) path_.clear();
+    // How far there is still to go: along the path when there is one.
+    const auto left = [&] {
+        return path_.empty() ? distance : static_cast<float>(path_.size()) * kGridStep + Ground(at, path_.front());
+    };
+    // No nearer in a second and a half: it is walled in or walking into a
+    // pocket; find the way round on the grid.
+    if (now - progressAt_ > 1.5) {
+        if (progressDistance_ - left() < 0.3f) {
+            if (!PlanPath(at, goal, target)) path_.clear();
+            pathGoal_ = goal;
         }
         progressAt_ = now;
-        progressDistance_ = distance;
+        progressDistance_ = left();
     }
-    if (distance < 1e-3f) return distance;
-    glm::vec2 dir = to / distance;
-    if (now < detourUntil_) dir = Rotate(dir, detourSide_ * 1.3f);
+    // On a path: the next waypoint a little ahead, dropped as it is reached.
+    while (!path_.empty() && Ground(at, path_.front()) < 0.6f)
+        path_.erase(path_.begin());
+    glm::vec3 aim = target;
+    if (!path_.empty()) aim = path_[std::min<std::size_t>(1, path_.size() - 1)];
+    const glm::vec2 way{aim.x - at.x, aim.z - at.z};
+    const glm::vec2 straight = glm::length(way) > 1e-4f ? way / glm::length(way) : to / distance;
+    if (now < detourUntil_) {
+        // Coming at the goal from another side after a tap that missed.
+        heading_ = Rotate(straight, detourSide_ * 1.3f);
+    } else if (!path_.empty()) {
+        heading_ = straight;
+    } else if (now >= nextPlan_) {
+        // Ten times a second: straight on when the way is clear, else the
+        // nearest clear heading, turning to the side it turned to last so
+        // that it follows a wall round instead of dithering in front of it.
+        nextPlan_ = now + 0.1;
+        heading_ = -straight;
+        if (Clear(at, straight, goal)) {
+            heading_ = straight;
+        } else {
+            bool found = false;
+            for (int k = 1; k <= 5 && !found; ++k) {
+                for (const float side : {turnSide_, -turnSide_}) {
+                    const glm::vec2 d = Rotate(straight, side * 0.5236f * static_cast<float>(k));
+                    if (Clear(at, d, goal)) {
+                        heading_ = d;
+                        turnSide_ = side;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
     const auto anchor = JoystickAnchor();
     if (!anchor) {
         detail_ = "no free spot on the screen for the joystick";
         return distance;
     }
     // The joystick's screen axes are the ground's x and z.
-    input_.Steer(*anchor, dir, 150.0f * static_cast<float>(Screen::height()) / 2688.0f);
+    input_.Steer(*anchor, heading_, 150.0f * static_cast<float>(Screen::height()) / 2688.0f);
     return distance;
 }
 
@@ -562,7 +677,7 @@ void Autoplay::StepGather() {
             Sub(0);
             return;
         }
-        WalkToward(r->transform().position());
+        WalkToward(r->transform().position(), &r->object());
         return;
     }
     case 2:
@@ -861,7 +976,7 @@ void Autoplay::StepDeliver() {
             Sub(1);
             return;
         }
-        WalkToward(site->transform().position());
+        WalkToward(site->transform().position(), &site->object());
         return;
     }
     case 1: {

@@ -15,6 +15,7 @@
 namespace th {
 
 class Application;
+class Collider;
 class ConstructionSettings;
 class ConstructionSite;
 class RESGenerator;
@@ -97,7 +98,12 @@ private:
 
     // Walks the character toward `target`, going round what blocks it;
     // returns the ground distance left.
-    float WalkToward(glm::vec3 target);
+    float WalkToward(glm::vec3 target, const SceneObject* goal = nullptr);
+    // Whether a step along `dir` meets nothing but `goal`.
+    bool Clear(glm::vec3 at, glm::vec2 dir, const SceneObject* goal);
+    // A way on the ground from `from` to beside `goal` (or `target`), round
+    // what stands between, into path_; false when there is none.
+    bool PlanPath(glm::vec3 from, const SceneObject* goal, glm::vec3 target);
     void StopWalking();
     bool TapInteractionIfFor(const void* thing, float distance, float near, const Need* need = nullptr);
     void TapMissed();
@@ -132,10 +138,16 @@ private:
     int stockBefore_ = 0;
     double lastStockChange_ = 0;
 
-    // Walking: progress checks and the way round an obstacle.
-    double progressAt_ = 0, detourUntil_ = 0;
+    // Walking: the heading, planned ten times a second, and the way round.
+    glm::vec2 heading_{0};
+    double nextPlan_ = 0, detourUntil_ = 0;
+    float turnSide_ = 1, detourSide_ = 1;
+    std::vector<Collider*> hits_;
+    double progressAt_ = 0;
     float progressDistance_ = 0;
-    float detourSide_ = 1;
+    std::vector<glm::vec3> path_;
+    const SceneObject* pathGoal_ = nullptr;
+    std::vector<int> grid_;
     std::optional<glm::vec2> anchor_;
     // The last tap of the interaction button, and the last one that did nothing.
     const void* tappedThing_ = nullptr;
