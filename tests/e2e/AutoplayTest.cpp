@@ -222,6 +222,29 @@ TEST_F(Autoplay, MinutesModeBuildsOnWithAPauseEachMinuteAndCarriesOnAfterARelaun
     EXPECT_EQ(std::count(stored.sites.begin(), stored.sites.end(), "Hut"), 0) << "the Hut site was paid";
 }
 
+TEST_F(Autoplay, WalledInByHousesItFindsTheWayRoundToTheSources) {
+    // A player's earlier world: houses wall the start in on three sides,
+    // open away from every tree; walking straight at a tree only pushes
+    // into the wall.
+    ASSERT_TRUE(Prefs::Open(dataDir()));
+    Json houses = Json::array();
+    for (const auto& [x, z] : std::vector<std::pair<double, double>>{
+             {-3, -3.9}, {-3, 0}, {-3, 3.9}, {0.9, 3.9}, {0.9, -3.9}, {4.8, 3.9}, {4.8, -3.9}})
+        houses.push_back({{"name", "House"},
+                          {"position", {{"x", x}, {"y", 2.0}, {"z", z}}},
+                          {"rotation", {{"x", 0}, {"y", 0}, {"z", 0}}}});
+    Prefs::SetString("CONSTRUCTIONS1", houses.dump());
+    Prefs::Close();
+
+    const RunResult r = Play({"--autoplay"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const Summary s = ReadSummary(r.out);
+    ASSERT_EQ(s.built.size(), 1u) << r.out;
+    std::vector<std::string> all(7, "House");
+    all.push_back(s.built.front());
+    EXPECT_EQ(Read().buildings, all);
+}
+
 TEST_F(Autoplay, AGameItCannotPlayEndsWithTheStepItWasStuckAt) {
     // A scene without the game: no home screen ever shows a play button.
     const RunResult r = Play({"--scene", ScenePath("Probe.json"), "--autoplay"}, 120);
