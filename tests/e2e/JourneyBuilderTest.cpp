@@ -23,7 +23,7 @@ const char* kToBuilder = "frames 10\n"
                          "key space\n"
                          "wait 2\n";
 
-class Builder : public Journey {
+class JourneyBuilder : public Journey {
 protected:
     // The first mesh renderer's materials of a dumped object, depth first:
     // the one the placer tints.
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(Builder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItSo) {
+TEST_F(JourneyBuilder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItSo) {
     Seed({{"CONSTRUCTIONS1", kBuildings}, {"CONSTRUCTION_SITES1", kSites}});
 
     // Look at the island from the builder camera, to know where to touch.

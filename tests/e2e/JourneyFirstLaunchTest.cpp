@@ -13,7 +13,7 @@ constexpr const char* kSettings = "QLManager/SettingManager";
 constexpr const char* kSwitches = "QLManager/SettingManager/Panel/Switches";
 constexpr const char* kConsent = "QLManager/GdprManager/Consent";
 
-class FirstLaunch : public Journey {
+class JourneyFirstLaunch : public Journey {
 protected:
     static long long Now() {
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -27,7 +27,7 @@ std::string OpenPrivacy() {
            "/Panel/bDataPrivacy\nframes 2\n";
 }
 
-TEST_F(FirstLaunch, HomeScreenInThePhonesLanguageNothingStoredOfAPlayAndConsentAsked) {
+TEST_F(JourneyFirstLaunch, HomeScreenInThePhonesLanguageNothingStoredOfAPlayAndConsentAsked) {
     const long long before = Now();
     const RunResult r =
         Play(Launch{std::string("frames 10\n"
@@ -125,7 +125,7 @@ TEST_F(FirstLaunch, HomeScreenInThePhonesLanguageNothingStoredOfAPlayAndConsentA
     EXPECT_EQ(saved["QL_PLAYER_SAMPLE"], first["QL_PLAYER_SAMPLE"]);
 }
 
-TEST_F(FirstLaunch, WithoutAConsentRegionPrivacyOpensThePrivacyPage) {
+TEST_F(JourneyFirstLaunch, WithoutAConsentRegionPrivacyOpensThePrivacyPage) {
     // No mediation, so no region reported: the privacy button opens the
     // publisher's privacy page in the browser instead of asking.
     const RunResult r = Play("frames 10\n" + OpenPrivacy() + "dump " + kConsent + "\nprefs\nquit\n", {"--ads", "none"});

@@ -89,7 +89,7 @@ struct World {
     return ::testing::AssertionSuccess();
 }
 
-class Save : public Journey {
+class JourneySave : public Journey {
 protected:
     void SetUp() override {
         Journey::SetUp();
@@ -124,7 +124,7 @@ std::string MoveTheSiteThenWalk(const std::function<glm::vec2(glm::vec3)>& at, g
            kPanel + "/bValidate\nwait 1\n" + "key space\nwait 1.5\n" + "drag 600 900 600 1300 0.6\nframes 5\n";
 }
 
-TEST_F(Save, WhatTheGameClosedOnIsWhatTheNextLaunchShows) {
+TEST_F(JourneySave, WhatTheGameClosedOnIsWhatTheNextLaunchShows) {
     const auto at = BuilderView();
     const glm::vec3 site{-1, 2, -3};
     // Closed by the player (quit) right after the last change: no pause.
@@ -143,7 +143,7 @@ TEST_F(Save, WhatTheGameClosedOnIsWhatTheNextLaunchShows) {
     EXPECT_EQ(stock, Seeded());
 }
 
-TEST_F(Save, AKillAfterAPauseLosesOnlyWhatCameSince) {
+TEST_F(JourneySave, AKillAfterAPauseLosesOnlyWhatCameSince) {
     const auto at = BuilderView();
     const glm::vec3 site{-1, 2, -3}, hut{4, 2, 3};
     // Before the pause: the site moved. After it: the Hut moved and the
@@ -173,7 +173,7 @@ TEST_F(Save, AKillAfterAPauseLosesOnlyWhatCameSince) {
     EXPECT_EQ(stock, Seeded());
 }
 
-TEST_F(Save, AKillAtAnyMomentLeavesOneWholeSave) {
+TEST_F(JourneySave, AKillAtAnyMomentLeavesOneWholeSave) {
     const auto at = BuilderView();
     // Each round moves the Hut and the site one cell on, reports the world,
     // and pauses (one save point: the buildings and the sites together).
