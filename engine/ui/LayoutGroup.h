@@ -31,4 +31,26 @@ protected:
     void Update() override { Rebuild(); }
 };
 
+// Lays the active children of its object out in a grid, `columns` to a row,
+// left to right then top to bottom, each given `cellSize` and `spacing`
+// apart; the block is centred in the rectangle left by `padding`. Re-laid
+// every frame before the late updates, like the horizontal row.
+class GridLayoutGroup : public Component {
+public:
+    // left, right, top, bottom, in canvas units.
+    glm::vec4 padding{0, 0, 0, 0};
+    glm::vec2 cellSize{100, 100};
+    glm::vec2 spacing{0, 0};
+    int columns = 3; // below 1 counts as 1
+
+    // Lays the children out now.
+    void Rebuild();
+
+    static void Reflect(Fields<GridLayoutGroup>& f);
+
+protected:
+    void OnEnable() override { Rebuild(); }
+    void Update() override { Rebuild(); }
+};
+
 } // namespace th

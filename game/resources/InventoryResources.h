@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ class GridResource : public QLBehaviour {
 public:
     std::vector<std::string> resourceName;
     std::vector<Ref<ResourceItem>> resourceItems;
+
+    // The cells a page holds, filled or not.
+    static constexpr std::size_t kCells = 9;
 
     void InitGrid();
     void UpdateUI();
@@ -70,6 +74,12 @@ public:
 
     static void Reflect(Fields<InventoryResources>& f);
 
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
     friend struct InventoryTestAccess;
     void InitInventory();
@@ -84,6 +94,9 @@ private:
     std::vector<Ref<GridResource>> _allGrid;
     bool _isInit = false;
     float endvalue = 0;
+
+    // Moves the target by `pages` pages (negative: back).
+    void MoveBy(int pages);
 };
 
 } // namespace th
