@@ -1,5 +1,6 @@
 #include "Journey.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -116,6 +117,27 @@ std::string DragCommand(glm::vec2 from, glm::vec2 to, double seconds) {
     std::ostringstream s;
     s << "drag " << std::lround(from.x) << ' ' << std::lround(from.y) << ' ' << std::lround(to.x) << ' '
       << std::lround(to.y) << ' ' << seconds << '\n';
+    return s.str();
+}
+
+std::string Walker::To(glm::vec2 targetXZ, float stopShort) {
+    // The character's pace: 4.5 a second along an axis, slower on a
+    // diagonal (the larger of the two components of the direction).
+    constexpr float kSpeed = 4.5f;
+    const glm::vec2 d = targetXZ - at_;
+    const float length = glm::length(d);
+    if (length <= stopShort) return "";
+    const glm::vec2 n = d / length;
+    const float speed = kSpeed * std::max(std::fabs(n.x), std::fabs(n.y));
+    const float distance = length - stopShort;
+    const int frames = static_cast<int>(std::lround(distance / speed * 60.0f));
+    const glm::vec2 thumb{624, 1100};
+    const glm::vec2 pushed = thumb + n * 250.0f;
+    std::ostringstream s;
+    s << "touch down 9 " << thumb.x << ' ' << thumb.y << "\nframes 1\n"
+      << "touch move 9 " << std::lround(pushed.x) << ' ' << std::lround(pushed.y) << "\nframes " << frames
+      << "\ntouch up 9\nframes 3\n";
+    at_ += n * distance;
     return s.str();
 }
 

@@ -61,6 +61,21 @@ std::optional<glm::vec2> OnScreen(const Json& camera, const glm::vec3& world, gl
 // Runner commands.
 std::string DragCommand(glm::vec2 from, glm::vec2 to, double seconds);
 
+// Walks the character over the ground with the floating joystick, as a
+// thumb would: down on open ground, pushed toward where to go (the screen's
+// right is +x, its top +z), held as long as the walk takes, let go. Keeps
+// where the character should be, to plan the next leg from there.
+class Walker {
+public:
+    explicit Walker(glm::vec2 startXZ) : at_(startXZ) {}
+    // Toward `targetXZ`, stopping `short` before it (a source's reach).
+    std::string To(glm::vec2 targetXZ, float stopShort);
+    glm::vec2 at() const { return at_; }
+
+private:
+    glm::vec2 at_;
+};
+
 // The text a translation file of the game gives a key in a language (its
 // base file merged in), or the key itself.
 std::string Translated(const std::string& language, const std::string& key);
