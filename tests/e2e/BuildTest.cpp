@@ -1,10 +1,11 @@
 // Building on the shipped main scene through the real binary, from a fresh
-// data folder: into Build with Space, the catalogue opened, a tap on a
+// data folder: the HUD's Build button slides the catalogue up, a tap on a
 // building's button puts its ghost at the screen centre, a drag moves it in
 // grid steps, the turn button turns it, validate leaves a site that grows in;
-// back in Base, deliveries from the stock pay the site in part and then in
-// full and the building grows in its place; a second site is left unpaid.
-// After a pause and a relaunch on the same data folder the world is as it was.
+// Done slides the catalogue away and, back in Base, deliveries from the stock
+// pay the site in part and then in full and the building grows in its place;
+// a second site is left unpaid. After a pause and a relaunch on the same data
+// folder the world is as it was.
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -18,8 +19,8 @@
 namespace th::e2e {
 namespace {
 
-constexpr const char* kCatalogue = "Catalogue/ContructionMenu";
-constexpr const char* kPage = "Catalogue/ContructionMenu/Panel/Scroll/PageBuildings";
+constexpr const char* kCatalogue = "MenuGame/ContructionMenu";
+constexpr const char* kPage = "MenuGame/ContructionMenu/Panel/Scroll/PageBuildings";
 constexpr const char* kPanel = "UIPlacing/Canvas/Panel";
 
 class BuildPlay : public E2eTest {
@@ -83,14 +84,14 @@ TEST_F(BuildPlay, PlaceAHutPayItBuildItAndFindTheWorldAgainAfterARelaunch) {
     const std::string shots = keep && *keep ? std::string(keep) : dir().string();
     // Each "look" dumps the placer (which carries a ghost) and the Builder.
     const std::string look = "dump Placer\ndump Builder\n";
-    const std::string display = std::string("call ") + kCatalogue + " ContructionMenu.Display\nframes 20\n";
     const std::string panel = std::string("click ") + kPanel;
-    const RunResult first = RunMain("frames 10\n"
-                                    "click MenuHome/bPlay\n"
-                                    "frames 30\n"
-                                    "key space\n"
-                                    "frames 70\n" +
-                                    display + "click " + kPage + "/Hut\n" + "frames 5\n" + look + // 0: the ghost
+    const RunResult first = RunMain(std::string("frames 10\n"
+                                                "click MenuHome/bPlay\n"
+                                                "frames 30\n"
+                                                "click MenuGame/bConstruction\n"
+                                                "frames 70\n"
+                                                "click ") +
+                                    kPage + "/Hut\n" + "frames 5\n" + look + // 0: the ghost
                                     "drag 624 1344 900 1344 0.5\n"
                                     "frames 5\n" +
                                     look +                                     // 1: dragged
@@ -98,14 +99,13 @@ TEST_F(BuildPlay, PlaceAHutPayItBuildItAndFindTheWorldAgainAfterARelaunch) {
                                     "screenshot " + shots + "/ghost.png\n" + panel + "/bValidate\n" + "frames 2\n" +
                                     look +              // 3: the site, growing in
                                     "wait 1\n" + look + // 4: grown
-                                    display + "click " + kPage + "/House\n" + "frames 5\n" +
+                                    "click " + kPage + "/House\n" + "frames 5\n" +
                                     "drag 624 1344 300 1000 0.5\n"
                                     "frames 5\n" +
                                     panel + "/bValidate\n" +
                                     "wait 1\n"
-                                    "call " +
-                                    kCatalogue + " ContructionMenu.Hide\n" + // the HUD's part, when there is one
-                                    "key space\n"
+                                    "click " +
+                                    kCatalogue + "/bConstructionExit\n" +
                                     "wait 1.5\n"
                                     "screenshot " +
                                     shots + "/site.png\n" +

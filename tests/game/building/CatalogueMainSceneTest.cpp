@@ -19,8 +19,8 @@
 namespace th {
 namespace {
 
-// The catalogue screen of the main scene, opened in play as the runner's
-// `call` opens it, over the scene's own catalogue of building types.
+// The catalogue screen of the main scene, opened in play by the HUD, over
+// the scene's own catalogue of building types.
 class CatalogueMainSceneTest : public test::ServicesEnvironment {
 protected:
     void SetUp() override {
@@ -28,7 +28,11 @@ protected:
         Assets::SetRoot(TH_ASSETS_DIR);
         ASSERT_TRUE(LoadScene(scene(), "scenes/Main"));
         Frame();
-        SceneObject* o = scene().Find("Catalogue/ContructionMenu");
+        QLBehaviour::GAME->SetState(Game::States::Playing);
+        Frame();
+        hud = QLBehaviour::GAME->menuGame.Get();
+        ASSERT_NE(hud, nullptr);
+        SceneObject* o = scene().Find("MenuGame/ContructionMenu");
         ASSERT_NE(o, nullptr);
         menu = o->GetComponent<ContructionMenu>();
         tabs = o->GetComponentInChildren<TabMenu>(true);
@@ -39,6 +43,7 @@ protected:
         ServicesEnvironment::TearDown();
         Assets::UnloadAll();
     }
+    MenuGame* hud = nullptr;
     ContructionMenu* menu = nullptr;
     TabMenu* tabs = nullptr;
 };
@@ -46,8 +51,8 @@ protected:
 TEST_F(CatalogueMainSceneTest, EveryBuildingTypeHasItsButtonOnItsCategorysTab) {
     EXPECT_FALSE(menu->object().activeInHierarchy());
     LogCapture log;
-    menu->Display();
-    Frames(2);
+    hud->OpenContruction();
+    Frames(30);
     for (const auto& e : log.Entries())
         if (e.level >= LogLevel::Warning) ADD_FAILURE() << e.text;
 
@@ -80,7 +85,7 @@ TEST_F(CatalogueMainSceneTest, EveryBuildingTypeHasItsButtonOnItsCategorysTab) {
 
     // The open catalogue keeps to the lower part of the screen: the ghost,
     // made at the centre, stays in view above it.
-    auto* panel = scene().Find("Catalogue/ContructionMenu/Panel")->GetComponent<RectTransform>();
+    auto* panel = scene().Find("MenuGame/ContructionMenu/Panel")->GetComponent<RectTransform>();
     const UiRect r = panel->GetScreenRect();
     EXPECT_LT(r.y + r.height, Screen::height() * 0.45f);
     EXPECT_LE(r.y, 0.0f);
@@ -89,11 +94,8 @@ TEST_F(CatalogueMainSceneTest, EveryBuildingTypeHasItsButtonOnItsCategorysTab) {
 // In builder mode, a tap on a button of the scene's catalogue puts a ghost
 // of that type in the middle of the screen; a tap on another replaces it.
 TEST_F(CatalogueMainSceneTest, ItsButtonsMakeGhostsAtTheScreenCentre) {
-    QLBehaviour::GAME->SetState(Game::States::Playing);
-    QLBehaviour::PLAYER->SwitchMode(Player::Mode::Build);
+    hud->OpenContruction();
     Frames(90);
-    menu->Display();
-    Frames(2);
     auto tap = [&](const char* path) {
         SceneObject* o = scene().Find(path);
         ASSERT_NE(o, nullptr) << path;
@@ -106,7 +108,7 @@ TEST_F(CatalogueMainSceneTest, ItsButtonsMakeGhostsAtTheScreenCentre) {
         AConstruction* c = placer ? placer->construction() : nullptr;
         return c ? &c->object() : nullptr;
     };
-    tap("Catalogue/ContructionMenu/Panel/Scroll/PageBuildings/House");
+    tap("MenuGame/ContructionMenu/Panel/Scroll/PageBuildings/House");
     SceneObject* house = held();
     ASSERT_NE(house, nullptr);
     EXPECT_EQ(house->name(), "House");
@@ -116,8 +118,8 @@ TEST_F(CatalogueMainSceneTest, ItsButtonsMakeGhostsAtTheScreenCentre) {
     EXPECT_NEAR(at.y, Screen::height() * 0.5f, Screen::height() * 0.05f);
 
     const Ref<SceneObject> first(house);
-    tap("Catalogue/ContructionMenu/Panel/Tabs/TabUtilities");
-    tap("Catalogue/ContructionMenu/Panel/Scroll/PageUtilities/Windmill");
+    tap("MenuGame/ContructionMenu/Panel/Tabs/TabUtilities");
+    tap("MenuGame/ContructionMenu/Panel/Scroll/PageUtilities/Windmill");
     ASSERT_NE(held(), nullptr);
     EXPECT_EQ(held()->name(), "Windmill");
     Frames(20); // it shrinks away first
@@ -149,13 +151,14 @@ protected:
 TEST_F(CatalogueLanguage, TheTabsAreTranslated) {
     ASSERT_TRUE(LoadScene(scene(), "scenes/Main"));
     Frame();
-    auto* menu = scene().Find("Catalogue/ContructionMenu")->GetComponent<ContructionMenu>();
+    QLBehaviour::GAME->SetState(Game::States::Playing);
+    auto* menu = scene().Find("MenuGame/ContructionMenu")->GetComponent<ContructionMenu>();
     ASSERT_NE(menu, nullptr);
-    menu->Display();
+    QLBehaviour::GAME->menuGame->OpenContruction();
     Frames(2);
     std::vector<std::string> labels;
     for (const char* tab : {"TabBuildings", "TabDecorations", "TabUtilities", "TabOther"}) {
-        SceneObject* o = scene().Find(std::string("Catalogue/ContructionMenu/Panel/Tabs/") + tab + "/Label");
+        SceneObject* o = scene().Find(std::string("MenuGame/ContructionMenu/Panel/Tabs/") + tab + "/Label");
         ASSERT_NE(o, nullptr) << tab;
         labels.push_back(o->GetComponent<Text>()->text());
     }
