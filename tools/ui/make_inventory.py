@@ -63,7 +63,9 @@ def screen():
          "scrollRect": panel + "/Scroll", "_contentGrid": panel + "/Scroll/Content",
          "_prefabGrid": "templates/InventoryPage"},
     ], [
-        obj("Backdrop", [stretch(), image(None, BACKDROP, raycast=True)]),
+        # Four screens wide and high around the centre: the HUD grows the screen from a
+        # third and shrinks it to a quarter, and the dimming still covers the whole view.
+        obj("Backdrop", [rt((-1.5, -1.5), (2.5, 2.5), (0, 0), (0, 0)), image(None, BACKDROP, raycast=True)]),
         obj("Panel", [centred((0, PANEL_Y), (PANEL_W, PANEL_H)), image("panel", CREAM, "Sliced", raycast=True)], [
             obj("Scroll", [
                 rt((0.5, 1), (0.5, 1), (0, -VIEW_TOP), (VIEW_W, VIEW_H), (0.5, 1)),
