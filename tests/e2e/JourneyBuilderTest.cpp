@@ -128,5 +128,57 @@ TEST_F(JourneyBuilder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItS
     ExpectAt(One(next[0], "Well"), well, 90);
 }
 
+TEST_F(JourneyBuilder, GhostsFromTheCatalogueCancelledTrashedAndValidated) {
+    const std::string menu = "MenuGame/ContructionMenu/Panel/Scroll/PageBuildings/";
+    const std::string panel = std::string("click ") + kPanel;
+    // Build on the HUD: builder mode and the catalogue; a card puts its
+    // ghost in the middle of the screen.
+    const std::vector<Json> l = Records(Play("frames 10\nclick MenuHome/bPlay\nframes 10\n"
+                                             "click MenuGame/bConstruction\nwait 2\n"
+                                             "click " +
+                                             menu +
+                                             "Hut\nframes 5\n"
+                                             "dump Placer\n" + // 0: a Hut ghost
+                                             panel +
+                                             "/bCancel\nwait 0.5\n"
+                                             "dump Placer\ndump Builder\n" // 1, 2: shrunk away
+                                             "click " +
+                                             menu + "House\nframes 5\n" + panel +
+                                             "/bTrash\nframes 2\n"
+                                             "dump Placer\ndump Builder\n" // 3, 4: trashed
+                                             "click " +
+                                             menu + "Hut\nframes 5\n" + panel + "/bTurn\nwait 0.5\n" + panel +
+                                             "/bValidate\nwait 1\n"
+                                             "dump Builder\n" // 5: a site
+                                             "click MenuGame/ContructionMenu/bConstructionExit\nwait 1\n"
+                                             "pause\nprefs\ncrash\n"), // 6
+                                        86);
+    ASSERT_EQ(l.size(), 7u);
+
+    // The ghost on the placer, on the grid under the middle of the screen
+    // (the builder camera looks straight down at the character).
+    const Json ghost = One(l[0], "Hut");
+    const glm::vec3 g = Position(ghost);
+    EXPECT_NEAR(g.x, std::round(g.x), 1e-4);
+    EXPECT_NEAR(g.z, std::round(g.z), 1e-4);
+    EXPECT_LT(glm::length(glm::vec2(g.x, g.z)), 1.5f) << "where the character stands";
+    EXPECT_EQ(Tint(ghost), Json::array({"materials/PlaceValid"}));
+
+    // Cancelled and trashed ghosts leave nothing behind, on the placer or
+    // in the world.
+    for (std::size_t i : {1u, 2u, 3u, 4u})
+        EXPECT_TRUE(l[i].value("children", Json::array()).empty()) << l[i].dump().substr(0, 800);
+
+    // Validated: a Hut site where the ghost was, turned as it was, with the
+    // whole price to pay, and saved so.
+    ExpectAt(One(l[5], "HutSite"), g, 270);
+    EXPECT_EQ(Fields(One(l[5], "HutSite"), "ConstructionSite")["_amounts"], Json::parse("[10, 4]"));
+    EXPECT_EQ(l[6].value("CONSTRUCTIONS1", ""), "[]");
+    const Json sites = Json::parse(l[6].value("CONSTRUCTION_SITES1", "[]"));
+    ASSERT_EQ(sites.size(), 1u) << sites.dump();
+    EXPECT_EQ(sites[0]["site"], "HutSite");
+    EXPECT_EQ(sites[0]["costs"], Json::parse("[10, 4]"));
+}
+
 } // namespace
 } // namespace th::e2e
