@@ -60,6 +60,20 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// What contactTest does for each broadphase leaf in the probe's box: the
+// filter, then the exact test of the pair.
+struct ProbeLeaves final : btDbvt::ICollide {
+    btCollisionWorld* world = nullptr;
+    btCollisionObject* probe = nullptr;
+    OverlapCallback* cb = nullptr;
+    void Process(const btDbvtNode* leaf) override {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other == probe || !cb->needsCollision(proxy)) return;
+        world->contactPairTest(probe, other, *cb);
+    }
+};
+
 // Runs `shape` at `placement` against the world; the hits go into `out` in
 // creation order.
 int Overlap(PhysicsWorld* pw, btCollisionShape& shape, const btTransform& placement, std::vector<Collider*>& out,
@@ -75,7 +89,18 @@ int Overlap(PhysicsWorld* pw, btCollisionShape& shape, const btTransform& placem
     cb.filter = {mask, SeesTriggers(triggers), ++bw.queryStamp};
     cb.out = &out;
     cb.stopAtFirst = stopAtFirst;
-    bw.world.contactTest(&probe, cb);
+    // Bullet's contactTest walks the broadphase with a stack it allocates on
+    // every call; the same walk on our kept stack allocates nothing, and the
+    // harvester runs one query every physics step.
+    btVector3 aabbMin, aabbMax;
+    shape.getAabb(placement, aabbMin, aabbMax);
+    const btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    ProbeLeaves leaves;
+    leaves.world = &bw.world;
+    leaves.probe = &probe;
+    leaves.cb = &cb;
+    for (btDbvt& set : bw.broadphase.m_sets)
+        set.collideTVNoStackAlloc(set.m_root, box, bw.queryStack, leaves);
     std::sort(out.begin(), out.end(),
               [](const Collider* x, const Collider* y) { return x->creationOrder() < y->creationOrder(); });
     return static_cast<int>(out.size());

@@ -35,6 +35,7 @@ struct BulletWorld {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<Collider*> scratch; // query hits before sorting and trimming
+    btNodeStack queryStack;         // the overlap queries' broadphase walk, kept between queries
     std::uint64_t queryStamp = 0;
 };
 

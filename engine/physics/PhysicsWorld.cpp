@@ -117,6 +117,7 @@ PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<BulletWorld>()) {
     // growing them.
     for (btDbvt& set : bullet_->broadphase.m_sets)
         set.m_stkStack.reserve(4096);
+    bullet_->queryStack.reserve(4096);
     // Only awake (moving) bodies get their boxes refreshed by the step.
     bullet_->world.setForceUpdateAllAabbs(false);
     settingsVersion_ = Settings().version;

@@ -27,6 +27,39 @@ std::vector<Scene*>& LiveScenes() {
 
 // Shared by every scene, so no two scenes ever show the same version.
 std::uint64_t g_structureCounter = 0;
+
+// The snapshots of the activation walk, one pair per nesting level, kept
+// between walks: an object shown and hidden every few frames (a HUD button)
+// allocates nothing once the levels have grown. Main thread only, as the
+// scene is.
+struct ActivationSnapshot {
+    std::vector<Ref<Component>> comps;
+    std::vector<Ref<SceneObject>> kids;
+};
+std::vector<std::unique_ptr<ActivationSnapshot>> g_activationSnapshots;
+std::size_t g_activationDepth = 0;
+
+// One level for the walk in progress; handed back when the walk ends.
+class ActivationLevel {
+public:
+    ActivationLevel() : depth_(g_activationDepth++) {
+        if (g_activationSnapshots.size() <= depth_)
+            g_activationSnapshots.push_back(std::make_unique<ActivationSnapshot>());
+        snapshot_ = g_activationSnapshots[depth_].get();
+    }
+    ~ActivationLevel() {
+        snapshot_->comps.clear();
+        snapshot_->kids.clear();
+        --g_activationDepth;
+    }
+    ActivationLevel(const ActivationLevel&) = delete;
+    ActivationLevel& operator=(const ActivationLevel&) = delete;
+    ActivationSnapshot& operator*() const { return *snapshot_; }
+
+private:
+    std::size_t depth_;
+    ActivationSnapshot* snapshot_ = nullptr;
+};
 } // namespace
 
 // ---------------------------------------------------------------- Component
@@ -125,8 +158,8 @@ void SceneObject::RefreshActive(bool parentActive) {
     const bool outer = !activating_;
     activating_ = true;
     // Callbacks may add or destroy components and children: walk snapshots.
-    std::vector<Ref<Component>> comps;
-    comps.reserve(components_.size());
+    const ActivationLevel level;
+    std::vector<Ref<Component>>& comps = (*level).comps;
     for (const auto& c : components_)
         comps.emplace_back(c.get());
     for (const auto& r : comps) {
@@ -137,8 +170,7 @@ void SceneObject::RefreshActive(bool parentActive) {
                 scene_->Deactivate(*c);
         }
     }
-    std::vector<Ref<SceneObject>> kids;
-    kids.reserve(transform_.children().size());
+    std::vector<Ref<SceneObject>>& kids = (*level).kids;
     for (Transform* t : transform_.children())
         kids.emplace_back(&t->object());
     for (const auto& r : kids) {

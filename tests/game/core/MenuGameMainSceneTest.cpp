@@ -15,6 +15,7 @@
 #include "game/core/MenuGame.h"
 #include "game/player/Cam.h"
 #include "game/player/Player.h"
+#include "game/resources/Harvest.h"
 #include "game/resources/InventoryResources.h"
 #include "tests/game/GameFixture.h"
 
@@ -99,6 +100,11 @@ TEST_F(MenuGameMainScene, InPlayTheBagAndBuildAreShownAndTheScreensTheyOpenAreNo
 
 TEST_F(MenuGameMainScene, BuildSlidesTheCatalogueUpInBuilderModeAndDoneSlidesItAwayBackInBase) {
     Load();
+    // The harvester rules the button after every frame; off here, so what the
+    // HUD itself does to it shows.
+    Harvest* harvester = scene().Find("Character")->GetComponent<Harvest>();
+    ASSERT_NE(harvester, nullptr);
+    harvester->SetEnabled(false);
     hud->bInteraction->object().SetActive(true); // next to a tree
     Tap("MenuGame/bConstruction");
     EXPECT_EQ(mode(), Player::Mode::Build) << "at the tap";
@@ -116,8 +122,11 @@ TEST_F(MenuGameMainScene, BuildSlidesTheCatalogueUpInBuilderModeAndDoneSlidesItA
 
     Tap("MenuGame/ContructionMenu/bConstructionExit");
     EXPECT_EQ(mode(), Player::Mode::Base) << "at the tap";
-    EXPECT_TRUE(interactionShown()) << "at the tap; the harvest code decides from the next frame on";
+    EXPECT_TRUE(interactionShown()) << "at the tap";
     EXPECT_TRUE(catalogue().activeSelf()) << "still sliding down";
+    harvester->SetEnabled(true);
+    Frames(1);
+    EXPECT_FALSE(interactionShown()) << "nothing in reach: the harvester hides it again";
     // Hidden when the slide ends, at a fifth of the height (2688 / 5 = 537).
     EXPECT_NEAR(Until([&] { return !catalogue().activeSelf(); }), 0.3f, kSlack);
     EXPECT_NEAR(catalogueY(), 537.0f, 1e-3f);

@@ -218,6 +218,7 @@ protected:
 TEST_F(CharacterAnimationTest, AHarvestStartPlaysTheSwingOfItsKindAndAStopEndsIt) {
     Build();
     ASSERT_NE(animator->controller.Get(), nullptr);
+    harvest->SetEnabled(false); // the events by hand: no detection resets in between
     harvest->StartHarvesting.Invoke(RES::Category::Stone);
     EXPECT_TRUE(animator->GetBool("Action"));
     EXPECT_TRUE(animator->GetBool("LaunchAction"));
