@@ -1,7 +1,7 @@
 // The bag during a play: opened from the HUD, it shows the stock an earlier
 // session left on its first page, the locked resources hidden; the arrows
-// turn to the second page and back; closed and opened again, it is where
-// the player left it.
+// turn to the second page; closed, a flower harvested, and opened again, it
+// is where the player left it with the new count; and back to the first.
 #include "Journey.h"
 
 namespace th::e2e {
@@ -45,13 +45,14 @@ TEST_F(JourneyInventory, TheBagShowsTheStockAndPagesWithItsArrows) {
                      "click MenuGame/bInventory\nwait 1\n" +
                      dump +                                                           // 0: open on the first page
                      "click " + kInventory + "/Panel/RightArrow\nwait 0.6\n" + dump + // 1: the second page
-                     "click " + kInventory + "/bInventoryExit\nwait 1\n" +
-                     "dump MenuGame/bInventory\n" // 2: closed
-                     "click MenuGame/bInventory\nwait 1\n" +
-                     dump +                                                          // 3: reopened where it was left
-                     "click " + kInventory + "/Panel/LeftArrow\nwait 0.6\n" + dump + // 4: back
+                     "click " + kInventory + "/bInventoryExit\nwait 1\n" + "dump MenuGame/bInventory\n" + // 2: closed
+                     // A flower harvested while the bag is shut.
+                     Walker({0, 0}).To({1, -6}, 1.1f) + "frames 2\nclick MenuGame/bInteraction\nwait 3\n" +
+                     "pause\nprefs\nresume\n" +                                      // 3: the stock now
+                     "click MenuGame/bInventory\nwait 1\n" + dump +                  // 4: reopened where it was left
+                     "click " + kInventory + "/Panel/LeftArrow\nwait 0.6\n" + dump + // 5: back
                      "quit\n"));
-    ASSERT_EQ(l.size(), 5u);
+    ASSERT_EQ(l.size(), 6u);
 
     EXPECT_TRUE(l[0]["active"].get<bool>());
     EXPECT_EQ(Cell(l[0], "Page0", "Log"), "Log 8");
@@ -69,12 +70,17 @@ TEST_F(JourneyInventory, TheBagShowsTheStockAndPagesWithItsArrows) {
     EXPECT_FALSE(Shown(l[1], "RightArrow"));
 
     EXPECT_TRUE(l[2]["active"].get<bool>()) << "the bag button is back";
-    EXPECT_TRUE(InView(l[3], "Page1", "Flower")) << "reopened on the page it was left on";
-    EXPECT_TRUE(Shown(l[3], "LeftArrow"));
+    // Reopened on the page it was left on, with the count of now.
+    const int flowers = Stock(l[3])["Flower"];
+    EXPECT_GT(flowers, 3) << "the flower was harvested";
+    EXPECT_TRUE(InView(l[4], "Page1", "Flower"));
+    EXPECT_EQ(Cell(l[4], "Page1", "Flower"), "Flower " + std::to_string(flowers));
+    EXPECT_EQ(Cell(l[4], "Page0", "Log"), "Log 8");
+    EXPECT_TRUE(Shown(l[4], "LeftArrow"));
 
-    EXPECT_TRUE(InView(l[4], "Page0", "Log"));
-    EXPECT_FALSE(Shown(l[4], "LeftArrow"));
-    EXPECT_TRUE(Shown(l[4], "RightArrow"));
+    EXPECT_TRUE(InView(l[5], "Page0", "Log"));
+    EXPECT_FALSE(Shown(l[5], "LeftArrow"));
+    EXPECT_TRUE(Shown(l[5], "RightArrow"));
 }
 
 } // namespace
