@@ -24,6 +24,7 @@ const char* kToBuilder = "frames 10\n"
                          "key space\n"
                          "wait 2\n";
 const char* kPanel = "UIPlacing/Canvas/Panel";
+const std::string kFlowerCount = "MenuGame/Inventory/Panel/Scroll/Content/Page1/Grid/Flower/Content/Count/Label";
 
 // One thing standing in the world, as the save keeps it.
 struct Thing {
@@ -127,42 +128,59 @@ std::string MoveTheSiteThenWalk(const std::function<glm::vec2(glm::vec3)>& at, g
 TEST_F(JourneySave, WhatTheGameClosedOnIsWhatTheNextLaunchShows) {
     const auto at = BuilderView();
     const glm::vec3 site{-1, 2, -3};
-    // Closed by the player (quit) right after the last change: no pause.
+    // The site moved, a walk, a flower harvested (ResourceSpawner/Flower0);
+    // closed by the player (quit) right after: no pause.
+    const std::string harvest = Walker({0, 2.6f}).To({-3, 6}, 1.1f) + "frames 2\nclick MenuGame/bInteraction\nwait 3\n";
     const std::vector<Json> l =
-        Records(Play(std::string(kToBuilder) + MoveTheSiteThenWalk(at, site, site + glm::vec3(-3, 0, -2)) +
+        Records(Play(std::string(kToBuilder) + MoveTheSiteThenWalk(at, site, site + glm::vec3(-3, 0, -2)) + harvest +
                      "dump Character\ndump Builder\nquit\n"));
     ASSERT_EQ(l.size(), 2u);
     const World left = World::From(l[0], l[1]);
     ASSERT_EQ(left.things.size(), 3u);
-    EXPECT_GT(left.character.z, 1.0f) << "the character walked";
+    EXPECT_GT(left.character.z, 3.0f) << "the character walked";
     EXPECT_NEAR(left.things[0].position.x, -4, 1e-3) << left.things[0].name << " was moved";
     EXPECT_EQ(left.things[0].costLines, (std::vector<std::string>{"35/40", "19/25", "1/8"}));
 
     const auto [found, stock] = Relaunch();
     EXPECT_TRUE(Same(found, left));
-    EXPECT_EQ(stock, Seeded());
+    // The stock as it was, with the flower's one or two more.
+    std::map<std::string, int> more = stock;
+    const int gained = more["Flower"] - Seeded()["Flower"];
+    EXPECT_GE(gained, 1);
+    EXPECT_LE(gained, 2);
+    more["Flower"] -= gained;
+    EXPECT_EQ(more, Seeded());
 }
 
 TEST_F(JourneySave, AKillAfterAPauseLosesOnlyWhatCameSince) {
     const auto at = BuilderView();
     const glm::vec3 site{-1, 2, -3}, hut{4, 2, 3};
-    // Before the pause: the site moved. After it: the Hut moved and the
-    // character walked; the game reports that, then waits to be killed.
+    // Before the pause: the site moved. After it: the Hut moved, the
+    // character walked and harvested a flower; the game reports that, then
+    // waits to be killed.
     const std::string script = std::string(kToBuilder) + DragCommand(at(site), at(site + glm::vec3(2, 0, 0)), 0.4) +
                                "frames 2\nclick " + kPanel + "/bValidate\nwait 1\n" + "key space\nwait 1.5\n" +
                                "pause\ndump Character\ndump Builder\nresume\n" + // 0, 1: the save point
                                "key space\nwait 2\n" + DragCommand(at(hut), at(hut + glm::vec3(0, 0, 3)), 0.4) +
                                "frames 2\nclick " + kPanel + "/bValidate\nwait 1\n" +
                                "key space\nwait 1.5\ndrag 600 900 900 900 0.6\nframes 5\n" +
-                               "dump Character\ndump Builder\n" // 2, 3: since then
+                               "dump Character\ndump Builder\n" + // 2, 3: since then
+                               // A flower (ResourceSpawner/Flower2) harvested, and the bag opened on it.
+                               Walker({2.7f, 0}).To({5, -2}, 1.1f) +
+                               "frames 2\nclick MenuGame/bInteraction\nwait 3\n"
+                               "click MenuGame/bInventory\nwait 1\n" +
+                               "dump " + kFlowerCount +
+                               "\n" // 4
                                "wait 100000\n";
     std::atomic<int> lines = 0;
     const RunResult r = Play(Launch{script, {}, {}, [&](const std::string&, int pid) {
-                                        if (++lines == 4) kill(pid, SIGKILL);
+                                        if (++lines == 5) kill(pid, SIGKILL);
                                     }});
     EXPECT_EQ(r.signal, SIGKILL) << r.err;
     const std::vector<Json> l = r.Lines();
-    ASSERT_EQ(l.size(), 4u) << r.err;
+    ASSERT_EQ(l.size(), 5u) << r.err;
+    const int flowers = std::stoi(Fields(l[4], "Text").value("text", "0"));
+    EXPECT_GT(flowers, Seeded()["Flower"]) << "the bag counted the flower";
     const World saved = World::From(l[0], l[1]);
     const World since = World::From(l[2], l[3]);
     ASSERT_FALSE(Same(saved, since)) << "the world changed after the pause";
