@@ -30,7 +30,7 @@ class JourneyHarvest : public Journey {};
 
 TEST_F(JourneyHarvest, ATreeARockAndAFlowerThroughTheInteractionButton) {
     Walker walk({0, 0});
-    std::string script = "frames 10\nclick MenuHome/bPlay\nframes 10\n";
+    std::string script = "frames 10\nclick MenuHome/bPlay\nframes 10\ndump ResourceSpawner\n";
     for (const Source& s : kSources) {
         script += walk.To(s.at, s.reach) + "frames 2\n" + "dump ResourceSpawner/" + s.path +
                   "\n"                           // the source, before
@@ -46,13 +46,23 @@ TEST_F(JourneyHarvest, ATreeARockAndAFlowerThroughTheInteractionButton) {
     const RunResult r = Play(script);
     const std::vector<Json> l = Records(r);
     constexpr std::size_t kLines = 6; // per source
-    ASSERT_EQ(l.size(), kLines * std::size(kSources)) << r.err;
+    ASSERT_EQ(l.size(), 1 + kLines * std::size(kSources)) << r.err;
+    // The island's sources standing.
+    auto sources = [](const Json& spawner) {
+        int n = 0;
+        for (const Json& c : spawner["children"])
+            for (const Json& comp : c["components"])
+                n += c["active"].get<bool>() && comp["type"] == "RESGenerator";
+        return n;
+    };
+    const int standing = sources(l[0]);
+    EXPECT_GT(standing, 0);
 
     std::map<std::string, int> stock;
     for (std::size_t i = 0; i < std::size(kSources); ++i) {
         const Source& s = kSources[i];
         SCOPED_TRACE(s.path);
-        const Json* at = &l[kLines * i];
+        const Json* at = &l[1 + kLines * i];
         const Json source = Fields(at[0], "RESGenerator");
         EXPECT_EQ(source["resource"], std::string("resources/") + s.resource);
         EXPECT_TRUE(at[1]["active"].get<bool>()) << "the button shows beside the source";
@@ -62,7 +72,9 @@ TEST_F(JourneyHarvest, ATreeARockAndAFlowerThroughTheInteractionButton) {
             ASSERT_NE(held, nullptr) << tool;
             EXPECT_EQ((*held)["active"].get<bool>(), std::string(tool) == s.tool) << tool;
         }
-        // Gathered: nothing stands in its place any more.
+        // Gathered: nothing stands in its place any more, and another has
+        // grown elsewhere.
+        EXPECT_EQ(sources(at[4]), standing);
         for (const Json& c : at[4]["children"]) {
             const glm::vec3 p = Position(c);
             EXPECT_FALSE(c["active"].get<bool>() && glm::distance(glm::vec2(p.x, p.z), s.at) < 0.5f)

@@ -196,8 +196,8 @@ TEST_F(JourneySave, AKillAtAnyMomentLeavesOneWholeSave) {
     // Each round moves the Hut and the site one cell on, reports the world,
     // and pauses (one save point: the buildings and the sites together).
     // The kill is sent as soon as the second round's world is reported,
-    // while the game goes on into that round's save: it strikes during the
-    // save or just after it, whichever the machine makes it.
+    // while the game goes on into that round's save: it strikes just before,
+    // during or just after the save, as the machine's timing falls.
     constexpr int kRounds = 6;
     const glm::vec3 hut{4, 2, 3}, site{-1, 2, -3};
     std::string script = kToBuilder;
