@@ -64,7 +64,9 @@ std::string DragCommand(glm::vec2 from, glm::vec2 to, double seconds);
 // Walks the character over the ground with the floating joystick, as a
 // thumb would: down on open ground, pushed toward where to go (the screen's
 // right is +x, its top +z), held as long as the walk takes, let go. Keeps
-// where the character should be, to plan the next leg from there.
+// where the character should be, to plan the next leg from there; so plan
+// legs one statement at a time (the operands of one `+` chain run in no
+// fixed order).
 class Walker {
 public:
     explicit Walker(glm::vec2 startXZ) : at_(startXZ) {}
