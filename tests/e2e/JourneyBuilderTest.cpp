@@ -2,7 +2,8 @@
 // stands there with a finger, moves it over the grid, turns it, validates,
 // cancels, tries to put it down on another building, leaves builder mode
 // while holding it, and trashes a site; the next launch finds the world as
-// the player left it. Every step is a touch, a click or a key.
+// the player left it (on the reference screen and on a phone of another
+// shape). Every step is a touch, a click or a key.
 #include "Journey.h"
 
 namespace th::e2e {
@@ -23,6 +24,13 @@ const char* kToBuilder = "frames 10\n"
                          "key space\n"
                          "wait 2\n";
 
+// The reference screen, and a phone of another shape.
+struct ScreenSize {
+    const char* arg;
+    glm::vec2 size;
+};
+const ScreenSize kScreens[] = {{"1248x2688", {1248, 2688}}, {"1080x1920", {1080, 1920}}};
+
 class JourneyBuilder : public Journey {
 protected:
     // The first mesh renderer's materials of a dumped object, depth first:
@@ -41,6 +49,7 @@ protected:
         EXPECT_EQ(found.size(), 1u) << name << " in " << builder.dump().substr(0, 1500);
         return found.empty() ? Json{{"position", {0, 0, 0}}, {"rotation", {0, 0, 0}}} : found.front();
     }
+    void PickUpMoveTurnValidateCancelTrash(const ScreenSize& screen);
     static void ExpectAt(const Json& o, glm::vec3 at, float yaw) {
         const glm::vec3 p = Position(o);
         EXPECT_NEAR(p.x, at.x, 1e-3) << o["name"];
@@ -51,14 +60,23 @@ protected:
 };
 
 TEST_F(JourneyBuilder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItSo) {
+    for (const ScreenSize& screen : kScreens) {
+        SCOPED_TRACE(screen.arg);
+        std::filesystem::remove_all(dataDir());
+        PickUpMoveTurnValidateCancelTrash(screen);
+    }
+}
+
+void JourneyBuilder::PickUpMoveTurnValidateCancelTrash(const ScreenSize& screen) {
+    const std::vector<std::string> size = {"--size", screen.arg};
     Seed({{"CONSTRUCTIONS1", kBuildings}, {"CONSTRUCTION_SITES1", kSites}});
 
     // Look at the island from the builder camera, to know where to touch.
-    const std::vector<Json> look = Records(Play(std::string(kToBuilder) + "dump \"Main Camera\"\nquit\n"));
+    const std::vector<Json> look = Records(Play(std::string(kToBuilder) + "dump \"Main Camera\"\nquit\n", size));
     ASSERT_EQ(look.size(), 1u);
     const Json& camera = look[0];
     auto at = [&](glm::vec3 world) {
-        const std::optional<glm::vec2> p = OnScreen(camera, world);
+        const std::optional<glm::vec2> p = OnScreen(camera, world, screen.size);
         EXPECT_TRUE(p.has_value());
         return p.value_or(glm::vec2(0));
     };
@@ -67,25 +85,26 @@ TEST_F(JourneyBuilder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItS
 
     const std::string look2 = "dump Placer\ndump UIPlacing\n";
     const std::string panel = std::string("click ") + kPanel;
-    const RunResult r =
-        Play(std::string(kToBuilder) +
-             // Pick the Hut up and move it two cells to the right.
-             DragCommand(at(hut), at(hutMoved), 0.5) + "frames 2\n" + look2 +                                   // 0, 1
-             panel + "/bTurn\nwait 0.5\n" + panel + "/bValidate\nwait 1\n" + "dump Builder\ndump UIPlacing\n" + // 2, 3
-             // The Well dropped onto the Hut: refused, back where it stood.
-             DragCommand(at(well), at(hutMoved), 0.6) + "frames 2\n" + look2 + // 4, 5
-             panel + "/bValidate\nwait 1\ndump Builder\n" +                    // 6
-             // The Well moved, then cancelled.
-             DragCommand(at(well), at(well + glm::vec3(0, 0, 3)), 0.4) + "frames 2\n" + "dump Placer\n" + // 7
-             panel + "/bCancel\nwait 1\ndump Builder\n" +                                                 // 8
-             // The Hut moved, and builder mode left while it is held.
-             DragCommand(at(hutMoved), at(hutMoved + glm::vec3(0, 0, -3)), 0.4) + "frames 2\n" +
-             "key space\nwait 1\ndump Builder\ndump Placer\n" + // 9, 10
-             // Back up, and the site trashed.
-             "key space\nwait 2\n" + DragCommand(at(site), at(site + glm::vec3(1, 0, 0)), 0.3) + "frames 2\n" + panel +
-             "/bTrash\nframes 2\ndump Builder\ndump UIPlacing\n" + // 11, 12
-             "pause\nprefs\n"                                      // 13
-             "crash\n");
+    const RunResult r = Play(
+        std::string(kToBuilder) +
+            // Pick the Hut up and move it two cells to the right.
+            DragCommand(at(hut), at(hutMoved), 0.5) + "frames 2\n" + look2 +                                   // 0, 1
+            panel + "/bTurn\nwait 0.5\n" + panel + "/bValidate\nwait 1\n" + "dump Builder\ndump UIPlacing\n" + // 2, 3
+            // The Well dropped onto the Hut: refused, back where it stood.
+            DragCommand(at(well), at(hutMoved), 0.6) + "frames 2\n" + look2 + // 4, 5
+            panel + "/bValidate\nwait 1\ndump Builder\n" +                    // 6
+            // The Well moved, then cancelled.
+            DragCommand(at(well), at(well + glm::vec3(0, 0, 3)), 0.4) + "frames 2\n" + "dump Placer\n" + // 7
+            panel + "/bCancel\nwait 1\ndump Builder\n" +                                                 // 8
+            // The Hut moved, and builder mode left while it is held.
+            DragCommand(at(hutMoved), at(hutMoved + glm::vec3(0, 0, -3)), 0.4) + "frames 2\n" +
+            "key space\nwait 1\ndump Builder\ndump Placer\n" + // 9, 10
+            // Back up, and the site trashed.
+            "key space\nwait 2\n" + DragCommand(at(site), at(site + glm::vec3(1, 0, 0)), 0.3) + "frames 2\n" + panel +
+            "/bTrash\nframes 2\ndump Builder\ndump UIPlacing\n" + // 11, 12
+            "pause\nprefs\n"                                      // 13
+            "crash\n",
+        size);
     const std::vector<Json> l = Records(r, 86);
     ASSERT_EQ(l.size(), 14u) << r.err;
 
@@ -121,7 +140,7 @@ TEST_F(JourneyBuilder, PickUpMoveTurnValidateCancelTrashAndTheNextLaunchFindsItS
     ASSERT_EQ(saved.size(), 2u) << saved.dump();
 
     // The next launch: the world as the player left it.
-    const std::vector<Json> next = Records(Play("frames 10\ndump Builder\n"));
+    const std::vector<Json> next = Records(Play("frames 10\ndump Builder\n", size));
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].value("children", Json::array()).size(), 2u) << next[0].dump().substr(0, 1500);
     ExpectAt(One(next[0], "Hut"), hutMoved, 270);
