@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/Application.h"
+#include "app/Autoplay.h"
 #include "app/Drawing.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
@@ -50,6 +52,12 @@ int RunWindowed(const RunOptions& given) {
     bool closing = false;
     window->onQuit = [&closing] { closing = true; };
 
+    // The autoplay plays in the window at the window's pace, watchable.
+    std::unique_ptr<Autoplay> autoplay;
+    if (options.autoplay)
+        autoplay =
+            std::make_unique<Autoplay>(app, Autoplay::Settings{options.autoplayMinutes, options.autoplayScreenshot});
+
     // A recorded session steps the fixed --fps duration, paced to the wall
     // clock, so that a headless replay runs the very same frames; otherwise
     // the game follows the wall clock.
@@ -62,6 +70,7 @@ int RunWindowed(const RunOptions& given) {
     while (!closing && !app.sceneQuit() && !Application::interruptSignal()) {
         if (!window->PumpEvents()) break;
         const auto now = Clock::now();
+        if (autoplay && !autoplay->BeforeFrame()) break;
         if (fixedStep) {
             app.Frame();
             // Behind by more than a frame (a slow machine, a debugger): the
@@ -77,9 +86,12 @@ int RunWindowed(const RunOptions& given) {
         // spinning a core.
         if (window->paused()) SDL_Delay(30);
     }
+    int code = kExitOk;
+    // An autoplay that ended prints its summary; one the player closed does not.
+    if (autoplay && autoplay->ended()) code = EndAutoplay(*autoplay);
     app.Quit();
     if (const int signal = Application::interruptSignal()) return kExitSignalBase + signal;
-    return kExitOk;
+    return code;
 }
 
 } // namespace th
