@@ -221,6 +221,40 @@ TEST_F(Record, ARecordedHarvestReplaysToTheSameStockAndSpawns) {
     EXPECT_EQ(FirstDifference(a[1], b[1]), "");
 }
 
+TEST_F(Record, ARecordedAutoplayReplaysToTheSameSavedWorld) {
+    // The autoplay acts through the same input a player gives, so its
+    // recording replays as any other: the same buildings, stock and place.
+    const std::vector<std::vector<std::string>> runs = {{"--autoplay"}, {"--autoplay-minutes", "1"}};
+    for (const std::vector<std::string>& mode : runs) {
+        SCOPED_TRACE(mode.back());
+        const std::string played = "played-" + mode.back(), again = "replayed-" + mode.back();
+        RunSpec launch;
+        launch.args = {"--headless",
+                       "--data-dir",
+                       (dir() / played).string(),
+                       "--scene",
+                       std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
+                       "--seed",
+                       "9",
+                       "--record",
+                       recording()};
+        launch.args.insert(launch.args.end(), mode.begin(), mode.end());
+        launch.timeoutSeconds = 180;
+        const RunResult autoplay = RunBinary(launch);
+        ASSERT_EQ(autoplay.exitCode, 0) << autoplay.out << autoplay.err;
+        EXPECT_THAT(autoplay.out + autoplay.err, HasSubstr("autoplay: done"));
+        EXPECT_THAT(Read(recording()), HasSubstr("\npause\n"));
+
+        const RunResult replayed = Replay("", again);
+        ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+        const Json a = StoredIn(played), b = StoredIn(again);
+        ASSERT_TRUE(a.contains("CONSTRUCTIONS1")) << a.dump();
+        EXPECT_NE(a["CONSTRUCTIONS1"], "[]") << "the autoplay built";
+        for (const char* key : {"CONSTRUCTIONS1", "CONSTRUCTION_SITES1", "RESOURCES1", "POSCHARACTER1"})
+            EXPECT_EQ(b.value(key, Json()), a[key]) << key;
+    }
+}
+
 TEST_F(Record, AKillAfterAPauseKeepsTheSessionUpToIt) {
     const std::string file = recording();
     WriteFile(scriptPath(), "frames 10\n"
