@@ -11,6 +11,7 @@
 #include "game/services/ABTestingManager.h"
 #include "game/services/MmpManager.h"
 #include "game/services/QLConfig.h"
+#include "game/services/QLDataManager.h"
 #include "game/services/QLManager.h"
 #include "game/services/RequestManager.h"
 
@@ -294,9 +295,16 @@ void AnalyticsManager::SessionEnd() {
     s.push_notif_status = push ? push->GetStatus() : std::string();
     // A play still open is posted as it stands, with its time so far.
     if (_gameD) s.games[*_gameD].playtime = Millis(now - _gamePlaytime);
-    _body.clear();
-    _appData.AppendJson(_body, Attribution());
-    if (requests) requests->SendPost(requests->GetUrlEmpty("analytics/session"), _body);
+    // A player who declined analytics on the consent screen sends none: the
+    // session is closed as usual but never leaves the device.
+    QLDataManager* data = m ? m->dataManager() : nullptr;
+    if (data && !data->GetGdprAnalytics()) {
+        Log::Info("Analytics: the player declined analytics; the session is not sent");
+    } else {
+        _body.clear();
+        _appData.AppendJson(_body, Attribution());
+        if (requests) requests->SendPost(requests->GetUrlEmpty("analytics/session"), _body);
+    }
     _appData.session.reset();
     _gameD.reset();
 }

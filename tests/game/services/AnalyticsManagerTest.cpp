@@ -170,6 +170,30 @@ TEST_F(AnalyticsTest, AResumeOpensAFreshSessionAndEachPausePostsOne) {
     EXPECT_NEAR(posted[2]["session"]["playtime"].get<int>(), 50, 1);
 }
 
+// Declined on the consent screen, a session is closed but never sent; once
+// the player agrees, the next one is.
+TEST_F(AnalyticsTest, ASessionOfAPlayerWhoDeclinedAnalyticsIsNotSent) {
+    QLManager* m = AddReportingServices();
+    ASSERT_NE(m->dataManager(), nullptr);
+    m->dataManager()->SetGdprAnalytics(false);
+    Frames(20);
+    analytics->OnGameStarted(1);
+    Frames(10);
+    scene().Pause(true);
+    EXPECT_FALSE(analytics->HasSession()) << "closed all the same";
+    scene().Pause(false);
+    // Long enough for a post made at the pause to have arrived.
+    FramesUntil([&] { return !Posted(0).empty(); }, 300);
+    EXPECT_TRUE(Posted(0).empty()) << "nothing reached the back end";
+
+    m->dataManager()->SetGdprAnalytics(true);
+    Frames(45);
+    scene().Pause(true);
+    const auto posted = Posted(1);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0]["session"]["games"].size(), 0u) << "the session after the resume, not the declined one";
+}
+
 TEST_F(AnalyticsTest, TheFirstFramesAreTheLoadAndAdFramesCountApart) {
     config->AndroidInterstitial = "inter-unit";
     config->InterstitialInterval = 0;
