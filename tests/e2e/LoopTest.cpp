@@ -10,8 +10,15 @@
 // source of the scene until it stands against it (the walk runs a little long
 // and the source stops it). The runner steps a fixed frame duration, so every
 // run, slow or sanitized, plays the same frames; the dumps on the way say
-// where a run left the road. TH_LOOP_SHOTS=DIR keeps screenshots of every step
-// there (DIR/1248x2688/..., DIR/624x1344/...).
+// where a run left the road. The replacements of gathered sources grow where
+// the random draws put them, so the route is planned for one seed, passed
+// explicitly; were the draws to change and a replacement grow across the
+// road, the failure names the leg it happened on.
+//
+// TH_LOOP_SHOTS=DIR keeps screenshots of every step (DIR/1248x2688/...,
+// DIR/624x1344/...); TH_LOOP_SCRIPT=FILE writes the script out, to replay it
+// with `timberholm --headless --seed 5489 --script FILE`; TH_LOOP_SEED=N plays
+// the route with another seed.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +42,7 @@ constexpr double kOvershoot = 0.3;        // seconds walked into a source, which
 constexpr const char* kButton = "MenuGame/bInteraction";
 constexpr const char* kInventory = "MenuGame/Inventory";
 constexpr const char* kHut = "MenuGame/ContructionMenu/Panel/Scroll/PageBuildings/Hut";
+constexpr const char* kSeed = "5489"; // the route's replacements grow where this seed puts them
 
 // The kinds of source: their capsule's radius before the scene's scale, the
 // harvest's length and the tool the character holds for it.
@@ -90,6 +98,8 @@ public:
     // Screen pixels from reference pixels.
     int Px(double ref) const { return static_cast<int>(std::lround(ref * s_)); }
     void Line(const std::string& l) { script_ << l << '\n'; }
+    // A comment naming the leg that the following lines play.
+    void Leg(const std::string& what) { Line("# " + what); }
     void Dump(const std::string& path, const std::string& label) {
         Line("dump " + path);
         labels_.push_back(label);
@@ -145,6 +155,7 @@ public:
     // Walks up to a source, taps the interaction button and waits out the
     // harvest and the pickups' flight.
     void Harvest(const Source& src) {
+        Leg("walk up to " + src.name + " and harvest it");
         WalkUpTo(src.x, src.z, src.radius + kCharacterRadius);
         Dump("Character", "at " + src.name);
         Line(std::string("click ") + kButton);
@@ -161,6 +172,7 @@ public:
     // Opens the bag, looks at the page it opens on, turns to the other one
     // and closes it.
     void Bag(const std::string& label, bool opensOnFirstPage) {
+        Leg("open the bag: " + label);
         Line("click MenuGame/bInventory");
         Line("wait 1");
         Dump(kInventory, label + " page " + (opensOnFirstPage ? "1" : "2"));
@@ -189,6 +201,18 @@ private:
 
 class LoopPlay : public E2eTest, public ::testing::WithParamInterface<Screen> {
 protected:
+    // The leg a runner error stopped in: the last "# " comment before the
+    // line the runner names.
+    static std::string FailedLeg(const std::string& script, const std::string& err) {
+        const std::size_t at = err.find("script.txt:");
+        if (at == std::string::npos) return "";
+        const int line = std::atoi(err.c_str() + at + 11);
+        std::istringstream in(script);
+        std::string l, leg;
+        for (int n = 1; n < line && std::getline(in, l); ++n)
+            if (l.rfind("# ", 0) == 0) leg = l.substr(2);
+        return leg;
+    }
     static const Json* Find(const Json& o, const std::function<bool(const Json&)>& match) {
         if (match(o)) return &o;
         if (o.contains("children"))
@@ -285,6 +309,7 @@ TEST_P(LoopPlay, WalkHarvestLookInTheBagBuildAHutDeliverAndFindItStored) {
         r.Harvest(source(name));
     r.Bag("bag", true);
 
+    r.Leg("build: the catalogue, a hut, its ghost dragged north, validated, Done");
     r.Line("click MenuGame/bConstruction");
     r.Line("wait 1.3"); // the catalogue up, the builder camera blended in
     r.Shot("catalogue");
@@ -301,6 +326,7 @@ TEST_P(LoopPlay, WalkHarvestLookInTheBagBuildAHutDeliverAndFindItStored) {
     r.Line("wait 1.5"); // the catalogue down, the play camera back
     r.Shot("site");
 
+    r.Leg("walk up to the site and deliver");
     r.WalkUpTo(siteX, siteZ, siteHalf + kCharacterRadius);
     r.Dump("Character", "at the site");
     r.Line(std::string("click ") + kButton);
@@ -313,6 +339,7 @@ TEST_P(LoopPlay, WalkHarvestLookInTheBagBuildAHutDeliverAndFindItStored) {
         r.Harvest(source(name));
     r.Bag("bag again", false);
     // Back in front of the site's south face, and up to it.
+    r.Leg("walk back to the site and deliver the rest");
     r.WalkTo(siteX, siteZ - siteHalf - 2.5);
     r.WalkUpTo(siteX, siteZ, siteHalf + kCharacterRadius);
     r.Dump("Character", "back at the site");
@@ -327,9 +354,13 @@ TEST_P(LoopPlay, WalkHarvestLookInTheBagBuildAHutDeliverAndFindItStored) {
     r.Dump("Builder", "paused");
     r.Prefs("stored");
 
-    const RunResult run =
-        RunMain(r.Script(), {"--size", std::to_string(screen.width) + "x" + std::to_string(screen.height)}, 600);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (const char* out = std::getenv("TH_LOOP_SCRIPT"); out && *out) std::ofstream(out) << r.Script();
+    const char* seed = std::getenv("TH_LOOP_SEED");
+    const RunResult run = RunMain(r.Script(),
+                                  {"--size", std::to_string(screen.width) + "x" + std::to_string(screen.height),
+                                   "--seed", seed && *seed ? seed : kSeed},
+                                  600);
+    ASSERT_EQ(run.exitCode, 0) << "stopped in the leg: " << FailedLeg(r.Script(), run.err) << "\n" << run.err;
     const std::vector<Json> lines = run.Lines();
     ASSERT_EQ(lines.size(), r.labels().size()) << run.err;
     std::map<std::string, Json> at;
