@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/Application.h"
+#include "app/Autoplay.h"
 #include "app/Drawing.h"
 #include "app/Script.h"
 #include "app/ScriptRunner.h"
@@ -34,6 +35,7 @@ int RunHeadless(const RunOptions& options) {
         return kExitFailure;
     }
     if (!options.script.empty()) return ScriptRunner(app).Run(script);
+    if (options.autoplay) return RunAutoplay(app);
 
     std::uint64_t frames = 0;
     while (!app.sceneQuit() && !Application::interruptSignal() && (!options.frames || frames < *options.frames)) {

@@ -51,6 +51,11 @@ const char* UsageText() {
            "                      (e.g. http://127.0.0.1:8642/v for ./dev backend)\n"
            "  --ads fill|fail|none how the stand-in ad mediation answers (default: fill in a\n"
            "                      window, none headless)\n"
+           "  --autoplay          play the core loop by itself, print a summary and exit\n"
+           "                      (0 when the loop succeeded, 3 with the step it was stuck at)\n"
+           "  --autoplay-minutes N  the same, building on for N game minutes with a pause\n"
+           "                      and a resume every game minute\n"
+           "  --screenshot FILE   with --autoplay: a PNG of the finished building at the end\n"
            "  --help              this text\n";
 }
 
@@ -91,6 +96,20 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
         } else if (name == "--help" || name == "-h") {
             if (!flag()) return false;
             o.help = true;
+        } else if (name == "--autoplay") {
+            if (!flag()) return false;
+            o.autoplay = true;
+        } else if (name == "--autoplay-minutes") {
+            if (!takeValue()) return false;
+            int minutes = 0;
+            if (!ParseNumber(value, minutes) || minutes < 1 || minutes > 100000)
+                return bad("a whole number of game minutes from 1 to 100000");
+            o.autoplay = true;
+            o.autoplayMinutes = minutes;
+        } else if (name == "--screenshot") {
+            if (!takeValue()) return false;
+            if (value.empty()) return bad("a path");
+            o.autoplayScreenshot = std::string(value);
         } else if (name == "--offline" || name == "--online") {
             if (!flag()) return false;
             o.reachable = name == "--online";
@@ -143,6 +162,18 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
     }
     if (o.frames && !o.script.empty()) {
         error = "--frames applies without a script; a script says how long it runs";
+        return false;
+    }
+    if (o.autoplay && !o.script.empty()) {
+        error = "--autoplay plays by itself; it takes no --script";
+        return false;
+    }
+    if (o.autoplay && o.frames) {
+        error = "--frames applies without the autoplay; the autoplay says how long it runs";
+        return false;
+    }
+    if (!o.autoplayScreenshot.empty() && !o.autoplay) {
+        error = "--screenshot needs --autoplay (a script takes its own with the screenshot command)";
         return false;
     }
     if (o.frames && !o.headless) {

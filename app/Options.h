@@ -14,6 +14,8 @@ constexpr int kExitUsage = 2;   // a bad command line
 // The script's `crash`: the process ends at once, as if killed. Distinct from
 // every other code so tests can tell a simulated crash from a failure.
 constexpr int kExitCrash = 86;
+// The autoplay could not get on with the loop (it names the step on stdout).
+constexpr int kExitStuck = 3;
 // Interrupted by a signal after the quit handlers ran: 128 + the signal.
 constexpr int kExitSignalBase = 128;
 
@@ -36,6 +38,11 @@ struct RunOptions {
     // How the stand-in ad mediation answers; unset: it fills in a window and
     // is absent headless, so automated runs show no advertisement by surprise.
     std::optional<AdFill> ads;
+    // --autoplay: the game plays its own loop through injected input;
+    // --autoplay-minutes N keeps it playing N game minutes.
+    bool autoplay = false;
+    std::optional<int> autoplayMinutes;
+    std::string autoplayScreenshot; // --screenshot FILE: the finished building, at the end
 
     float FrameDuration() const { return 1.0f / static_cast<float>(fps); }
     std::string ScenePath() const;

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 
 #include "app/Application.h"
+#include "app/Autoplay.h"
 #include "app/Drawing.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
@@ -47,6 +49,12 @@ int RunWindowed(const RunOptions& given) {
     bool closing = false;
     window->onQuit = [&closing] { closing = true; };
 
+    // The autoplay plays in the window at the window's pace, watchable.
+    std::unique_ptr<Autoplay> autoplay;
+    if (options.autoplay)
+        autoplay =
+            std::make_unique<Autoplay>(app, Autoplay::Settings{options.autoplayMinutes, options.autoplayScreenshot});
+
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!closing && !app.sceneQuit() && !Application::interruptSignal()) {
@@ -54,14 +62,18 @@ int RunWindowed(const RunOptions& given) {
         const auto now = Clock::now();
         const float delta = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (autoplay && !autoplay->BeforeFrame()) break;
         app.Frame(delta);
         // Minimised or in the background: keep the game alive without
         // spinning a core.
         if (window->paused()) SDL_Delay(30);
     }
+    int code = kExitOk;
+    // An autoplay that ended prints its summary; one the player closed does not.
+    if (autoplay && autoplay->ended()) code = EndAutoplay(*autoplay);
     app.Quit();
     if (const int signal = Application::interruptSignal()) return kExitSignalBase + signal;
-    return kExitOk;
+    return code;
 }
 
 } // namespace th

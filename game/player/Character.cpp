@@ -97,6 +97,13 @@ void Character::OnApplicationPause(bool paused) {
     if (paused && DATAMANAGER) DATAMANAGER->SavePosPlayer(transform().position());
 }
 
+void Character::OnApplicationQuit() {
+    QLBehaviour::OnApplicationQuit();
+    // Closing the window after walking keeps the place as it keeps the stock
+    // and the world; only a phone always pauses before it quits.
+    if (DATAMANAGER) DATAMANAGER->SavePosPlayer(transform().position());
+}
+
 TH_REGISTER_TYPE(Character, QLBehaviour)
 
 } // namespace th

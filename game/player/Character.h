@@ -13,7 +13,7 @@ class Rigidbody;
 // Walks the player's character in the joystick's direction on the physics
 // ground, turns it toward where it really moves (or toward the source it
 // harvests), and stops it dead on release. Restores the saved position at
-// creation and saves it when the application pauses.
+// creation and saves it when the application pauses or quits.
 class Character : public QLBehaviour {
 public:
     // Length of the rigid body's velocity, vertical included.
@@ -33,6 +33,7 @@ protected:
     void Update() override;
     void FixedUpdate() override;
     void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
     void OnDestroy() override;
 
 private:

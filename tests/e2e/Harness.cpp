@@ -86,6 +86,7 @@ RunResult RunBinary(const RunSpec& launch) {
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
+    std::size_t seen = 0; // stdout up to here was handed to onLine
     while (open > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -101,6 +102,10 @@ RunResult RunBinary(const RunSpec& launch) {
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<std::size_t>(n));
+                if (i == 0 && launch.onLine) {
+                    for (std::size_t nl; (nl = r.out.find('\n', seen)) != std::string::npos; seen = nl + 1)
+                        launch.onLine(r.out.substr(seen, nl - seen), static_cast<int>(pid));
+                }
             } else if (n == 0 || errno != EINTR) {
                 close(fds[i].fd);
                 fds[i].fd = -1;

@@ -34,6 +34,9 @@ struct RunSpec {
     double timeoutSeconds = 60;
     // Called with the child's pid once it runs, on a helper thread (send signals).
     std::function<void(int pid)> whileRunning;
+    // Called with each whole stdout line as it arrives, on the test's thread,
+    // while the child still runs (act on what the game reports, e.g. a kill).
+    std::function<void(const std::string& line, int pid)> onLine;
 };
 
 RunResult RunBinary(const RunSpec& launch);
