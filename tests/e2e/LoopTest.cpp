@@ -162,8 +162,10 @@ public:
         Line("wait 0.5");
         Dump("Character", "harvesting " + src.name);
         Shot("harvest-" + src.name);
+        Line("wait 0.25"); // the next swing: the tool shows from another side
+        Shot("swing-" + src.name);
         std::ostringstream wait;
-        wait << "wait " << src.kind->gatherTime - 0.5 + 0.25;
+        wait << "wait " << src.kind->gatherTime - 0.75 + 0.25;
         Line(wait.str());
         Shot("pickups-" + src.name);
         Line("wait 1");
