@@ -16,9 +16,9 @@
 // road, the failure names the leg it happened on.
 //
 // TH_LOOP_SHOTS=DIR keeps screenshots of every step (DIR/1248x2688/...,
-// DIR/624x1344/...); TH_LOOP_SCRIPT=FILE writes the script out, to replay it
-// with `timberholm --headless --seed 5489 --script FILE`; TH_LOOP_SEED=N plays
-// the route with another seed.
+// DIR/624x1344/...); TH_LOOP_SCRIPT=DIR writes the scripts out (DIR/loop-WxH.txt),
+// to replay one with `timberholm --headless --seed 5489 --size WxH --script
+// FILE`; TH_LOOP_SEED=N plays the route with another seed.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -356,7 +356,10 @@ TEST_P(LoopPlay, WalkHarvestLookInTheBagBuildAHutDeliverAndFindItStored) {
     r.Dump("Builder", "paused");
     r.Prefs("stored");
 
-    if (const char* out = std::getenv("TH_LOOP_SCRIPT"); out && *out) std::ofstream(out) << r.Script();
+    if (const char* out = std::getenv("TH_LOOP_SCRIPT"); out && *out) {
+        std::filesystem::create_directories(out);
+        std::ofstream(std::string(out) + "/loop-" + screen.name + ".txt") << r.Script();
+    }
     const char* seed = std::getenv("TH_LOOP_SEED");
     const RunResult run = RunMain(r.Script(),
                                   {"--size", std::to_string(screen.width) + "x" + std::to_string(screen.height),
