@@ -1,9 +1,11 @@
 #include "app/Application.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/FirstFrameReport.h"
+#include "app/Recorder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Screen.h"
@@ -73,7 +75,50 @@ bool Application::Start(std::string& error) {
     }
     Browser::SetOpensSystemBrowser(!options_.headless);
     Assets::SetRoot(options_.AssetsRoot());
-    return Launch(error);
+    // A run that must repeat itself draws its identifiers and its sample
+    // from the seed too; once per process, so a relaunch goes on drawing new
+    // ones, as a recorded relaunch and its replay both do.
+    if (options_.seed || !options_.record.empty())
+        Random::SeedEntropy(0x9E3779B97F4A7C15ull ^ options_.seed.value_or(kDefaultSeed));
+    if (!Launch(error)) return false;
+    return options_.record.empty() || StartRecording(error);
+}
+
+bool Application::StartRecording(std::string& error) {
+    RecordingSetup setup;
+    setup.seed = options_.seed.value_or(kDefaultSeed);
+    setup.fps = options_.fps;
+    setup.width = options_.width;
+    setup.height = options_.height;
+    switch (options_.ads.value_or(options_.headless ? AdFill::None : AdFill::Fill)) {
+    case AdFill::Fill:
+        setup.ads = "fill";
+        break;
+    case AdFill::Fail:
+        setup.ads = "fail";
+        break;
+    case AdFill::None:
+        setup.ads = "none";
+        break;
+    }
+    setup.reachable = options_.reachable.value_or(Device::IsReachable());
+    setup.backend = options_.backend;
+    // The first launch's language follows the system's locale, read in this order.
+    for (const char* name : {"TH_SYSTEM_LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            setup.locale = value;
+            break;
+        }
+    }
+    setup.storedValues = storedAtStart_;
+    recorder_ = Recorder::Open(options_.record, setup, error);
+    if (!recorder_) {
+        CloseScene();
+        return false;
+    }
+    Input::SetListener(recorder_.get());
+    return true;
 }
 
 bool Application::Launch(std::string& error) {
@@ -86,6 +131,8 @@ bool Application::Launch(std::string& error) {
     // goes on with one that lasts for this run only.
     Prefs::Open(dataDir);
     prefsOpen_ = true;
+    if (!launched_) storedAtStart_ = Prefs::All().size();
+    launched_ = true;
     const std::string file = options_.ScenePath();
     if (!SceneExists(file)) {
         error = "no scene file " + file;
@@ -116,12 +163,18 @@ bool Application::Launch(std::string& error) {
 }
 
 void Application::Frame(float realDelta) {
-    if (scene_ && !scene_->isQuitting()) scene_->Frame(realDelta);
+    if (scene_ && !scene_->isQuitting()) {
+        scene_->Frame(realDelta);
+        if (recorder_) recorder_->FrameRan();
+    }
     ReportFirstFrameStepped();
 }
 
 void Application::Pause(bool paused) {
-    if (scene_ && !scene_->isQuitting()) scene_->Pause(paused);
+    if (scene_ && !scene_->isQuitting()) {
+        if (recorder_) recorder_->Paused(paused);
+        scene_->Pause(paused);
+    }
 }
 
 bool Application::paused() const {
@@ -133,6 +186,15 @@ bool Application::sceneQuit() const {
 }
 
 void Application::Quit() {
+    CloseScene();
+    if (recorder_) {
+        Input::SetListener(nullptr);
+        recorder_->Finish();
+        recorder_.reset();
+    }
+}
+
+void Application::CloseScene() {
     if (scene_) {
         scene_->Quit();
         scene_.reset();
@@ -145,7 +207,8 @@ void Application::Quit() {
 }
 
 bool Application::Restart(std::string& error) {
-    Quit();
+    if (recorder_) recorder_->Restarted();
+    CloseScene();
     return Launch(error);
 }
 

@@ -8,6 +8,7 @@
 
 namespace th {
 
+class Recorder;
 class Scene;
 
 // The running game, shared by the headless runner and the window: the
@@ -57,11 +58,18 @@ public:
 
 private:
     bool Launch(std::string& error);
+    bool StartRecording(std::string& error);
+    // The quit handlers, the scene and the store, but not the recording.
+    void CloseScene();
 
     RunOptions options_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::function<void(Scene&)>> sceneSetups_;
     bool prefsOpen_ = false;
+    // --record: what is played goes to a script as it happens.
+    std::unique_ptr<Recorder> recorder_;
+    std::size_t storedAtStart_ = 0;
+    bool launched_ = false;
 };
 
 } // namespace th

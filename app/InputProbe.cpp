@@ -38,6 +38,9 @@ void InputProbe::Reflect(Fields<InputProbe>& f) {
         .Field("keyUps", &InputProbe::keyUps)
         .Field("keyHeldFrames", &InputProbe::keyHeldFrames)
         .Field("lastKey", &InputProbe::lastKey)
+        .Field("scrolled", &InputProbe::scrolled)
+        .Field("scrollAt", &InputProbe::scrollAt)
+        .Field("mouse", &InputProbe::mouse)
         .Field("paused", &InputProbe::paused)
         .Field("pauses", &InputProbe::pauses)
         .Field("resumes", &InputProbe::resumes)
@@ -87,6 +90,11 @@ void InputProbe::Update() {
         held = held || Input::GetKey(key);
     }
     if (held) ++keyHeldFrames;
+    if (Input::scrollDelta() != 0) {
+        scrolled += Input::scrollDelta();
+        scrollAt = Input::scrollPosition();
+    }
+    mouse = Input::mousePresent();
 }
 
 void InputProbe::OnApplicationPause(bool pausing) {
@@ -102,6 +110,7 @@ void InputProbe::OnApplicationPause(bool pausing) {
 void InputProbe::OnApplicationQuit() {
     Prefs::SetInt("InputProbe.quits", Prefs::GetInt("InputProbe.quits") + 1);
     Prefs::SetInt("InputProbe.framesAtQuit", frames);
+    Prefs::SetFloat("InputProbe.timeAtQuit", Time::time());
 }
 
 void InputProbe::Mark() {

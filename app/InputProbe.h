@@ -43,6 +43,10 @@ public:
     int keyUps = 0;
     int keyHeldFrames = 0;
     std::string lastKey;
+    // The wheel: notches turned in all, where it last turned; a mouse seen.
+    float scrolled = 0;
+    glm::vec2 scrollAt{0};
+    bool mouse = false;
     // Application pause and resume.
     bool paused = false;
     int pauses = 0;
@@ -60,7 +64,7 @@ protected:
     void Update() override;
     void OnApplicationPause(bool pausing) override;
     // Counts the quits in "InputProbe.quits" and keeps the frame count in
-    // "InputProbe.framesAtQuit".
+    // "InputProbe.framesAtQuit", the game time in "InputProbe.timeAtQuit".
     void OnApplicationQuit() override;
 };
 

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 #include "engine/net/Http.h"
@@ -45,6 +46,7 @@ const char* UsageText() {
            "  --fps N             frames per second of the fixed frame duration (default 60)\n"
            "  --seed N            seed of the engine's random generator\n"
            "  --script FILE       run an automation script (headless only)\n"
+           "  --record FILE       write what the player does as a script that replays headless\n"
            "  --frames N          headless without a script: quit after N frames\n"
            "  --offline|--online  force the network reachability answer\n"
            "  --backend BASE      the publisher's API at another base address ending in /v\n"
@@ -113,12 +115,14 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
         } else if (name == "--offline" || name == "--online") {
             if (!flag()) return false;
             o.reachable = name == "--online";
-        } else if (name == "--scene" || name == "--assets" || name == "--data-dir" || name == "--script") {
+        } else if (name == "--scene" || name == "--assets" || name == "--data-dir" || name == "--script" ||
+                   name == "--record") {
             if (!takeValue()) return false;
             if (value.empty()) return bad("a path");
             std::string& target = name == "--scene"    ? o.scene
                                   : name == "--assets" ? o.assetsDir
                                   : name == "--script" ? o.script
+                                  : name == "--record" ? o.record
                                                        : o.dataDir;
             target = std::string(value);
         } else if (name == "--backend") {
@@ -159,6 +163,13 @@ bool ParseOptions(int argc, const char* const* argv, RunOptions& o, std::string&
     if (!o.script.empty() && !o.headless) {
         error = "--script needs --headless";
         return false;
+    }
+    if (!o.record.empty() && !o.script.empty()) {
+        std::error_code ec;
+        if (o.record == o.script || std::filesystem::equivalent(o.record, o.script, ec)) {
+            error = "--record " + o.record + " would write over the script it runs";
+            return false;
+        }
     }
     if (o.frames && !o.script.empty()) {
         error = "--frames applies without a script; a script says how long it runs";

@@ -32,6 +32,7 @@ struct RunOptions {
     int fps = 60;
     std::optional<std::uint32_t> seed;
     std::string script;
+    std::string record;                  // --record: the session written as a script to this file
     std::optional<std::uint64_t> frames; // headless without a script: stop after this many
     std::optional<bool> reachable;       // --online / --offline
     std::string backend;                 // another base address of the publisher's API, ending in "/v"

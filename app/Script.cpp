@@ -28,6 +28,8 @@ enum class Arg {
     Coord,    // a pixel coordinate
     Distance, // pixels, 0 or more
     Seconds,  // 0 or more
+    Notches,  // wheel notches, either sign
+    Switch,   // on or off
     KeyName,
     Path,      // an object path
     Operation, // TYPE.OPERATION
@@ -57,6 +59,10 @@ const std::vector<Signature>& Signatures() {
          {Arg::Coord, Arg::Coord, Arg::Distance, Arg::Distance, Arg::Seconds},
          "pinch X Y D1 D2 SECONDS"},
         {"key", Op::KeyPress, {Arg::KeyName}, "key NAME"},
+        {"key down", Op::KeyDown, {Arg::KeyName}, "key down NAME"},
+        {"key up", Op::KeyUp, {Arg::KeyName}, "key up NAME"},
+        {"scroll", Op::Scroll, {Arg::Coord, Arg::Coord, Arg::Notches}, "scroll X Y NOTCHES"},
+        {"mouse", Op::Mouse, {Arg::Switch}, "mouse on|off"},
         {"click", Op::Click, {Arg::Path}, "click PATH"},
         {"call", Op::Call, {Arg::Path, Arg::Operation}, "call PATH TYPE.OPERATION"},
         {"pause", Op::Pause, {}, "pause"},
@@ -88,13 +94,18 @@ bool ReadArg(Arg kind, const std::string& word, ScriptCommand& c, int& numberInd
         return true;
     case Arg::Coord:
     case Arg::Distance:
-    case Arg::Seconds: {
+    case Arg::Seconds:
+    case Arg::Notches: {
         double v = 0;
         if (!ParseDouble(word, v)) {
-            error = std::string("expected ") + (kind == Arg::Seconds ? "seconds" : "pixels") + ", got '" + word + "'";
+            error = std::string("expected ") +
+                    (kind == Arg::Seconds   ? "seconds"
+                     : kind == Arg::Notches ? "wheel notches"
+                                            : "pixels") +
+                    ", got '" + word + "'";
             return false;
         }
-        if (kind != Arg::Coord && v < 0) {
+        if ((kind == Arg::Distance || kind == Arg::Seconds) && v < 0) {
             error = std::string(kind == Arg::Seconds ? "seconds" : "a distance") + " cannot be negative, got '" + word +
                     "'";
             return false;
@@ -102,6 +113,13 @@ bool ReadArg(Arg kind, const std::string& word, ScriptCommand& c, int& numberInd
         c.number[numberIndex++] = v;
         return true;
     }
+    case Arg::Switch:
+        if (word != "on" && word != "off") {
+            error = "expected on or off, got '" + word + "'";
+            return false;
+        }
+        c.count = word == "on" ? 1 : 0;
+        return true;
     case Arg::KeyName:
         c.key = Input::KeyFromName(word);
         if (c.key == Key::Unknown) {
@@ -191,6 +209,10 @@ bool ParseScript(std::string_view text, std::string file, Script& script, std::s
         std::size_t first = 1;
         if (name == "touch") {
             if (words.size() < 2) return fail("touch needs down, move or up: touch down|move ID X Y, touch up ID");
+            name += " " + words[1];
+            first = 2;
+        } else if (name == "key" && words.size() >= 3 && (words[1] == "down" || words[1] == "up")) {
+            // "key down" alone presses the Down arrow; with a name after it, it is the raw press.
             name += " " + words[1];
             first = 2;
         }

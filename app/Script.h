@@ -25,6 +25,12 @@ namespace th {
 //                                X Y, their distance going from D1 to D2, timed
 //                                as drag
 //   key NAME                     press, a frame, release, a frame
+//   key down NAME                raw key events, seen at the next frame
+//   key up NAME
+//   scroll X Y NOTCHES           the mouse wheel at a point, seen at the next
+//                                frame (read as a pinch; NOTCHES may be < 0)
+//   mouse on|off                 a mouse is present (the wheel and pinches
+//                                zoom at the mouse's speed) or not
 //   click PATH                   tap the centre of the widget on PATH
 //   call PATH TYPE.OPERATION     an argument-free operation TYPE registers,
 //                                on the TYPE component of the object at PATH
@@ -51,6 +57,10 @@ struct ScriptCommand {
         Drag,
         Pinch,
         KeyPress,
+        KeyDown,
+        KeyUp,
+        Scroll,
+        Mouse,
         Click,
         Call,
         Pause,
@@ -64,7 +74,7 @@ struct ScriptCommand {
     };
     Op op = Op::Frames;
     int line = 0;
-    std::uint64_t count = 0; // frames N
+    std::uint64_t count = 0; // frames N; mouse on (1) or off (0)
     int finger = 0;          // touch ...
     double number[5] = {};   // coordinates, distances, seconds in command order
     Key key = Key::Unknown;  // key NAME

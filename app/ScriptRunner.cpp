@@ -204,6 +204,19 @@ ScriptRunner::Flow ScriptRunner::Execute(const ScriptCommand& c, std::string& er
         Input::KeyUp(c.key);
         return frames(1);
 
+    case Op::KeyDown:
+        Input::KeyDown(c.key);
+        return Flow::Next;
+    case Op::KeyUp:
+        Input::KeyUp(c.key);
+        return Flow::Next;
+    case Op::Scroll:
+        Input::Scroll({n(0), n(1)}, n(2));
+        return Flow::Next;
+    case Op::Mouse:
+        Input::SetMousePresent(c.count == 1);
+        return Flow::Next;
+
     case Op::Click: {
         if (!WidgetLocator::Available()) return fail("click: no widget toolkit in this build");
         SceneObject* o = scene.Find(c.path);

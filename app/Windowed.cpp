@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/Autoplay.h"
@@ -17,6 +18,8 @@ namespace th {
 int RunWindowed(const RunOptions& given) {
     RunOptions options = given;
     WindowOptions wo;
+    // A recording names one screen size for its replay: the window keeps it.
+    wo.resizable = options.record.empty();
     if (options.sizeGiven) {
         wo.width = options.width;
         wo.height = options.height;
@@ -55,15 +58,30 @@ int RunWindowed(const RunOptions& given) {
         autoplay =
             std::make_unique<Autoplay>(app, Autoplay::Settings{options.autoplayMinutes, options.autoplayScreenshot});
 
+    // A recorded session steps the fixed --fps duration, paced to the wall
+    // clock, so that a headless replay runs the very same frames; otherwise
+    // the game follows the wall clock.
+    const bool fixedStep = !options.record.empty();
     using Clock = std::chrono::steady_clock;
+    const auto step =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.FrameDuration()));
     auto last = Clock::now();
+    auto next = last;
     while (!closing && !app.sceneQuit() && !Application::interruptSignal()) {
         if (!window->PumpEvents()) break;
         const auto now = Clock::now();
-        const float delta = std::chrono::duration<float>(now - last).count();
-        last = now;
         if (autoplay && !autoplay->BeforeFrame()) break;
-        app.Frame(delta);
+        if (fixedStep) {
+            app.Frame();
+            // Behind by more than a frame (a slow machine, a debugger): the
+            // pace starts again from now rather than rushing to catch up.
+            next = std::max(next + step, now);
+            std::this_thread::sleep_until(next);
+        } else {
+            const float delta = std::chrono::duration<float>(now - last).count();
+            last = now;
+            app.Frame(delta);
+        }
         // Minimised or in the background: keep the game alive without
         // spinning a core.
         if (window->paused()) SDL_Delay(30);

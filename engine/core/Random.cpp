@@ -2,8 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace th {
+namespace {
+
+struct EntropySource {
+    std::mutex mutex;
+    bool seeded = false;
+    std::mt19937_64 engine;
+};
+
+EntropySource& Source() {
+    static EntropySource s;
+    return s;
+}
+
+} // namespace
+
+std::uint64_t Random::Entropy() {
+    EntropySource& s = Source();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.seeded) {
+        std::random_device device;
+        std::seed_seq seq{device(), device(), device(), device()};
+        s.engine.seed(seq);
+        s.seeded = true;
+    }
+    return s.engine();
+}
+
+void Random::SeedEntropy(std::uint64_t seed) {
+    EntropySource& s = Source();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.engine.seed(seed);
+    s.seeded = true;
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;

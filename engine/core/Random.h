@@ -28,6 +28,15 @@ public:
     // The engine-wide generator; the runner seeds it with --seed.
     static Random& Global();
 
+    // 64 bits for what must differ from one launch and one install to the
+    // next (identifiers, a sample drawn once per install), which the
+    // engine-wide generator, seeded alike at every launch, cannot give: the
+    // machine's entropy. A run that must repeat itself (a fixed --seed, a
+    // recorded session and its replay) seeds them once per process, and they
+    // follow that seed instead. Thread-safe.
+    static std::uint64_t Entropy();
+    static void SeedEntropy(std::uint64_t seed);
+
 private:
     std::mt19937 engine_;
 };

@@ -32,6 +32,7 @@ struct State {
     float scroll = 0, pendingScroll = 0;
     glm::vec2 scrollPos{0}, pendingScrollPos{0};
     bool mouse = false;
+    InputListener* listener = nullptr;
     State() {
         queue.reserve(64);
         keyQueue.reserve(32);
@@ -64,27 +65,37 @@ static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count));
 
 void Input::TouchDown(int fingerId, glm::vec2 position) {
     S().queue.push_back({RawEvent::Type::Down, fingerId, position});
+    if (S().listener) S().listener->OnTouchDown(fingerId, position);
 }
 void Input::TouchMove(int fingerId, glm::vec2 position) {
     S().queue.push_back({RawEvent::Type::Move, fingerId, position});
+    if (S().listener) S().listener->OnTouchMove(fingerId, position);
 }
 void Input::TouchUp(int fingerId) {
     S().queue.push_back({RawEvent::Type::Up, fingerId, {}});
+    if (S().listener) S().listener->OnTouchUp(fingerId);
 }
 
 void Input::KeyDown(Key key) {
     if (key == Key::Unknown || key >= Key::Count) return;
     S().keyQueue.push_back({key, true});
+    if (S().listener) S().listener->OnKey(key, true);
 }
 
 void Input::KeyUp(Key key) {
     if (key == Key::Unknown || key >= Key::Count) return;
     S().keyQueue.push_back({key, false});
+    if (S().listener) S().listener->OnKey(key, false);
 }
 
 void Input::Scroll(glm::vec2 position, float delta) {
     S().pendingScroll += delta;
     S().pendingScrollPos = position;
+    if (S().listener) S().listener->OnScroll(position, delta);
+}
+
+void Input::SetListener(InputListener* listener) {
+    S().listener = listener;
 }
 
 void Input::BeginFrame() {
@@ -184,7 +195,9 @@ glm::vec2 Input::scrollPosition() {
 }
 
 void Input::SetMousePresent(bool present) {
+    if (S().mouse == present) return;
     S().mouse = present;
+    if (S().listener) S().listener->OnMousePresent(present);
 }
 bool Input::mousePresent() {
     return S().mouse;

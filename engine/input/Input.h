@@ -69,6 +69,23 @@ enum class Key : std::uint8_t {
     Count
 };
 
+// Sees every raw event the moment a source feeds it, before any frame takes
+// it in, whichever source it comes from (the window, the runner's script,
+// an automated player). The session recorder listens here.
+class InputListener {
+public:
+    virtual void OnTouchDown(int fingerId, glm::vec2 position) = 0;
+    virtual void OnTouchMove(int fingerId, glm::vec2 position) = 0;
+    virtual void OnTouchUp(int fingerId) = 0;
+    virtual void OnKey(Key key, bool down) = 0;
+    virtual void OnScroll(glm::vec2 position, float delta) = 0;
+    // Only when the answer changes.
+    virtual void OnMousePresent(bool present) = 0;
+
+protected:
+    ~InputListener() = default;
+};
+
 // Touch and key state for the frame. Sources (window events, the runner's
 // script) feed raw events at any time; BeginFrame turns them into this
 // frame's state, so each frame sees a consistent picture.
@@ -85,7 +102,11 @@ public:
 
     // Frame loop: called once at the start of each frame.
     static void BeginFrame();
+    // Input history, claims and the mouse flag go; the listener stays.
     static void Reset();
+
+    // One listener at a time (nullptr: none). Not owned.
+    static void SetListener(InputListener* listener);
 
     static int touchCount();
     static const Touch& GetTouch(int index);

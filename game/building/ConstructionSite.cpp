@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/data/Assets.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
@@ -21,9 +22,8 @@ namespace th {
 namespace {
 // A random (version 4) GUID: 36 characters, hex in 8-4-4-4-12 groups.
 std::string NewGuid() {
-    static std::mt19937_64 rng{std::random_device{}()};
-    const std::uint64_t hi = (rng() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    const std::uint64_t lo = (rng() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    const std::uint64_t hi = (Random::Entropy() & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
+    const std::uint64_t lo = (Random::Entropy() & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
     char buf[37];
     std::snprintf(buf, sizeof buf, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
                   static_cast<unsigned>((hi >> 16) & 0xFFFF), static_cast<unsigned>(hi & 0xFFFF),

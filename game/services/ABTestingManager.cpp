@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/storage/Prefs.h"
 #include "game/services/QLManager.h"
 
@@ -22,7 +23,7 @@ std::string_view Trim(std::string_view s) {
 // that one the same way at every launch, which would put every install in
 // the same sample.
 float Draw() {
-    static std::mt19937 engine{std::random_device{}()};
+    std::mt19937 engine{static_cast<std::uint32_t>(Random::Entropy())};
     return std::uniform_real_distribution<float>(0.0f, std::nextafter(1.0f, 2.0f))(engine);
 }
 
