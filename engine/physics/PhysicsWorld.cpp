@@ -112,6 +112,10 @@ PhysicsSettings& Settings() {
 
 PhysicsWorld::PhysicsWorld() : bullet_(std::make_unique<BulletWorld>()) {
     bullet_->world.setGravity(ToBt(Settings().gravity));
+    // Every overlap is undone by moving the bodies apart, never by giving them
+    // a velocity: a body walked into a tree must not read back as moving
+    // away from it (the character faces the way its velocity points).
+    bullet_->world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
     // The broadphase's tree walks keep their stacks between steps and double
     // them on a deeper walk; room for deep trees up front keeps play from
     // growing them.
