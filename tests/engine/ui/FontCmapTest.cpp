@@ -179,5 +179,112 @@ TEST(FontCmap, AKerningTableOfAnotherVersionIsNotChecked) {
     }
 }
 
+// Kerning by pair adjustment, as the parser reads it: a table of one lookup
+// with one subtable, written over the face's own (the rest of its place
+// zeroed), with a character map sending 'A' to glyph 1 and 'V' to glyph 2.
+// Well-formed, the pair kerns; damaged, the font is refused naming why.
+TEST(FontCmap, EachKerningLayoutKernsWellFormedAndIsRefusedDamaged) {
+    if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(kFace, std::ios::binary);
+    const std::vector<unsigned char> intact{std::istreambuf_iterator<char>(in), {}};
+
+    // Offsets inside a subtable count from its start.
+    auto pairs = [](unsigned coverage, unsigned setOffset, unsigned pairCount) {
+        Writer w; // a glyph list: one pair set of `pairCount` pairs
+        w.U16(1).U16(coverage).U16(4).U16(0).U16(1).U16(setOffset);
+        w.U16(pairCount).U16(2).U16(0xFF9C); // (1, 2): -100 units
+        return w;
+    };
+    auto classes = [](unsigned coverage, unsigned secondClasses, unsigned classDef2) {
+        Writer w; // two classes by two: glyph 1 is of class 1 first, glyph 2 of class 1 second
+        w.U16(2).U16(coverage).U16(4).U16(0).U16(30).U16(classDef2).U16(2).U16(secondClasses);
+        w.U16(0).U16(0).U16(0).U16(0xFF9C);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        Writer sub;
+        const char* reason; // nullptr: the font loads and kerns the pair
+    };
+    std::vector<Case> cases;
+    cases.push_back({"glyph list, coverage by list", pairs(18, 12, 1), nullptr});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.push_back({"glyph list, coverage by range", pairs(18, 12, 1), nullptr});
+    cases.back().sub.U16(2).U16(1).U16(1).U16(1).U16(0);
+    cases.push_back({"coverage past the end", pairs(400, 12, 1), "coverage table runs past"});
+    cases.push_back({"coverage by list longer than it holds", pairs(18, 12, 1), "coverage table runs past"});
+    cases.back().sub.U16(1).U16(40).U16(1);
+    cases.push_back({"a pair set longer than it holds", pairs(18, 12, 5), "points past its end"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    {
+        // A range of seven glyphs and room for the places of six of their pair sets.
+        Writer w;
+        w.U16(1).U16(12).U16(4).U16(0).U16(1).U16(0);
+        w.U16(2).U16(1).U16(1).U16(7).U16(0);
+        cases.push_back({"coverage wider than its pair sets", w, "points past its end"});
+    }
+    cases.push_back({"classes", classes(24, 2, 38), nullptr});
+    cases.back().sub.U16(1).U16(1).U16(1);               // coverage at 24
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);        // first classes at 30: by list
+    cases.back().sub.U16(2).U16(1).U16(2).U16(2).U16(1); // second classes at 38: by range
+    cases.push_back({"classes, a class table past the end", classes(24, 2, 400), "class table runs past"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);
+    cases.push_back({"classes, more cells than it holds", classes(24, 50, 38), "points past its end"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);
+    cases.back().sub.U16(2).U16(1).U16(2).U16(2).U16(1);
+    {
+        Writer w = classes(24, 2, 38);
+        w.U16(1).U16(1).U16(1);
+        w.U16(1).U16(1).U16(1).U16(1);
+        w.U16(2).U16(9).U16(2).U16(2).U16(1); // nine ranges, one written
+        cases.push_back({"classes, a range table longer than it holds", w, "class table runs past"});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> font = intact;
+        const std::size_t cmap = TableAt(font, "cmap");
+        const std::uint32_t at = Get32(font, cmap + 4 + 4);
+        for (unsigned i = 0; i < Get16(font, cmap + 2); ++i) {
+            Writer off;
+            off.U32(at);
+            std::copy(off.b.begin(), off.b.end(), font.begin() + static_cast<long>(cmap + 4 + 8 * i + 4));
+        }
+        const Writer map = Format4({{'A', 'A', 1u - 'A'}, {'V', 'V', 2u - 'V'}, {0xFFFF, 0xFFFF, 1}});
+        std::copy(map.b.begin(), map.b.end(), font.begin() + static_cast<long>(cmap + at));
+
+        Writer gpos;
+        gpos.U32(0x00010000).U16(0).U16(0).U16(10); // no scripts or features; the lookups at 10
+        gpos.U16(1).U16(4);                         // one lookup, at 14
+        gpos.U16(2).U16(0).U16(1).U16(8);           // pair adjustment: one subtable, at 22
+        gpos.b.insert(gpos.b.end(), c.sub.b.begin(), c.sub.b.end());
+        std::size_t record = 0;
+        while (std::string(font.begin() + 12 + 16 * record, font.begin() + 16 + 16 * record) != "GPOS")
+            ++record;
+        const std::size_t place = Get32(font, 12 + 16 * record + 8), room = Get32(font, 12 + 16 * record + 12);
+        ASSERT_LE(gpos.b.size(), room);
+        std::fill(font.begin() + static_cast<long>(place), font.begin() + static_cast<long>(place + room), 0);
+        std::copy(gpos.b.begin(), gpos.b.end(), font.begin() + static_cast<long>(place));
+        Writer length;
+        length.U32(static_cast<std::uint32_t>(gpos.b.size()));
+        std::copy(length.b.begin(), length.b.end(), font.begin() + static_cast<long>(12 + 16 * record + 12));
+
+        Font f;
+        LogCapture log;
+        const bool loaded = f.LoadFromMemory(font, "fonts/Kerned.ttf");
+        if (!c.reason) {
+            ASSERT_TRUE(loaded) << (log.Entries().empty() ? "" : log.Entries().back().text);
+            EXPECT_LT(f.Kerning('A', 'V', 100), 0.0f);
+            EXPECT_EQ(f.Kerning('V', 'A', 100), 0.0f);
+        } else {
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+            EXPECT_NE(log.Entries().back().text.find(c.reason), std::string::npos) << log.Entries().back().text;
+        }
+    }
+}
+
 } // namespace
 } // namespace th::test
