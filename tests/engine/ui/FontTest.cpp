@@ -238,6 +238,7 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         EXPECT_FLOAT_EQ(font.Descent(20), -4.0f);
         EXPECT_FLOAT_EQ(font.LineHeight(20), 24.0f);
         EXPECT_EQ(font.GetGlyph('A', 40, 2).page, -1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "asked again, it does not try again";
     }
     Font font;
     EXPECT_TRUE(font.LoadFromMemory(intact.bytes, kFace));
