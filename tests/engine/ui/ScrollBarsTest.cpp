@@ -89,4 +89,19 @@ TEST_F(ScrollBars, ABarSizedByCodeResizesItsHandle) {
     }
 }
 
+// A bar made with its value and size already set (as a screen file gives
+// them) shows its handle in place as soon as it wakes, before any scrolling.
+TEST_F(ScrollBars, ABarPlacesItsHandleWhenItWakes) {
+    RectTransform* rt = Node("Bar", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {400, 40});
+    rt->object().SetActive(false);
+    auto* bar = rt->object().AddComponent<Scrollbar>();
+    bar->SetSize(0.25f);
+    bar->SetValue(1);
+    RectTransform* handle = Node("Handle", &rt->object(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    bar->handleRect = handle;
+    rt->object().SetActive(true);
+    EXPECT_NEAR(handle->anchorMin().x, 0.75f, 1e-5f);
+    EXPECT_NEAR(handle->anchorMax().x, 1.0f, 1e-5f);
+}
+
 } // namespace th::test
