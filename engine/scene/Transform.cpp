@@ -12,7 +12,18 @@ namespace th {
 
 namespace {
 std::uint64_t g_versionCounter = 1;
+
+// A world point in `parent`'s space. A parent scaled flat along an axis (a
+// building popping in from 0) has no inverse; the point then lands on its
+// plane along that axis instead of going to NaN for good.
+glm::vec3 InParentSpace(const Transform& parent, const glm::vec3& p) {
+    const glm::mat4& m = parent.localToWorldMatrix();
+    if (glm::determinant(glm::mat3(m)) != 0) return glm::vec3(glm::inverse(m) * glm::vec4(p, 1.0f));
+    const glm::vec3 s = parent.lossyScale();
+    const glm::vec3 d = glm::inverse(parent.rotation()) * (p - parent.position());
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
 }
+} // namespace
 
 void Transform::MarkDirty() {
     dirty_ = true;
@@ -82,7 +93,7 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
     if (parent_) {
-        localPosition_ = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(p, 1.0f));
+        localPosition_ = InParentSpace(*parent_, p);
     } else {
         localPosition_ = p;
     }
@@ -164,7 +175,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent_) {
             const glm::vec3 ps = parent_->lossyScale();
-            localPosition_ = glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(worldPos, 1.0f));
+            localPosition_ = InParentSpace(*parent_, worldPos);
             localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * worldRot);
             localScale_ = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                            ps.z != 0 ? worldScale.z / ps.z : 0};

@@ -10,7 +10,8 @@ whether the test suite notices.
   plant.py apply FILE LINE FAULT   plants one fault (take it out: git checkout -- FILE)
   plant.py run LIST [--out RESULT] [--from K]
       plants each fault in turn, rebuilds, runs the unit tests and, when they
-      all pass, the whole suite (ctest); then restores the file.  Writes
+      all pass, the end-to-end tests and the fuzz replay (each binary split
+      over TH_JOBS processes); then restores the file.  Writes
       FILE LINE FAULT RESULT lines: caught, missed, or nocompile.  The file
       is written back as it was after each fault, whatever happened.
 
@@ -217,11 +218,66 @@ def cmd_apply(a):
     print(f"- {before.strip()}\n+ {after.strip()}")
 
 
-def sh(args, timeout):
+def sh(args, timeout, env=None):
     try:
-        return subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout).returncode
+        return subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout,
+                              env=env).returncode
     except subprocess.TimeoutExpired:
         return -1
+
+
+def listed(binary):
+    """The binary's test names, Suite.Name, in their running order."""
+    out = subprocess.run([binary, "--gtest_list_tests"], capture_output=True, text=True,
+                         env=dict(os.environ, SDL_VIDEODRIVER="offscreen")).stdout
+    names, suite = [], ""
+    for line in out.splitlines():
+        if not line.strip():
+            continue
+        if not line.startswith(" "):
+            suite = line.split("#")[0].strip()
+        else:
+            names.append(suite + line.split("#")[0].strip())
+    return names
+
+
+def sharded(binary, timeout, fail_fast=True):
+    """Runs a gtest binary split over JOBS processes; 0 when every part passes.
+    A part past the timeout counts as a failure (the suite would hang). The
+    split is by filter, not gtest's shard variables: a test that runs its own
+    binary as a child would hand those on to it."""
+    n = max(1, int(JOBS))
+    names = listed(binary)
+    if not names:
+        return 1
+    parts = [names[i::n] for i in range(n)]
+    procs = []
+    for part in parts:
+        if not part:
+            continue
+        args = [binary, "--gtest_brief=1", "--gtest_filter=" + ":".join(part)]
+        if fail_fast:
+            args.append("--gtest_fail_fast")
+        procs.append(subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      env=dict(os.environ, SDL_VIDEODRIVER="offscreen")))
+    deadline = time.time() + timeout
+    failed = False
+    for p in procs:
+        try:
+            if p.wait(timeout=max(1, deadline - time.time())) != 0:
+                failed = True
+        except subprocess.TimeoutExpired:
+            failed = True
+    for p in procs:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    return 1 if failed else 0
+
+
+# Everything the rest of the suite needs: the game binary and back end the
+# end-to-end tests drive, and the replay of the fuzz corpora.
+SUITE_TARGETS = ["th_e2e", "th_fuzz_replay", "timberholm", "th_backend_server"]
 
 
 def cmd_run(a):
@@ -237,11 +293,12 @@ def cmd_run(a):
         try:
             if sh(["cmake", "--build", BUILD, "-j", JOBS, "--target", "th_tests"], 900) != 0:
                 result = "nocompile"
-            elif sh([f"{BUILD}/tests/th_tests", "--gtest_fail_fast", "--gtest_brief=1"], 180) != 0:
+            elif sharded(f"{BUILD}/tests/th_tests", 120) != 0:
                 result = "caught"  # a hang counts: the suite would time out
-            elif sh(["cmake", "--build", BUILD, "-j", JOBS], 1800) != 0:
+            elif sh(["cmake", "--build", BUILD, "-j", JOBS, "--target"] + SUITE_TARGETS, 1800) != 0:
                 result = "nocompile"
-            elif sh(["ctest", "--test-dir", BUILD, "-j", JOBS, "--timeout", "120"], 900) != 0:
+            elif sharded(f"{BUILD}/tests/th_e2e", 900, False) != 0 or \
+                    sharded(f"{BUILD}/tests/th_fuzz_replay", 300, False) != 0:
                 result = "caught"
             else:
                 result = "missed"

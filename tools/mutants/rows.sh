@@ -6,7 +6,7 @@ build=${TH_BUILD:-build/debug}
 only=${1:-}
 rows=(
   'engine/scene/Scene.cpp|363|s/ || DestroyQueued(\*c))/ || (false \&\& DestroyQueued(*c)))/'
-  'engine/scene/Transform.cpp|234|s/version_ = ++g_versionCounter;//'
+  'engine/scene/Transform.cpp|245|s/version_ = ++g_versionCounter;//'
   'engine/data/Reflect.cpp|333|s/? raw : glm::normalize(raw)/? raw : raw/'
   'engine/data/Assets.cpp|573|s/if (enabledGiven)/if (enabledGiven || true)/'
   'engine/storage/Prefs.cpp|525|s/CommitTransaction();/break;/'

@@ -178,7 +178,9 @@ TEST_F(Destruction, DestroyOfSomethingElseIsRefusedWithAWarning) {
     LogCapture capture;
     scene.Destroy(&loose);
     scene.DestroyImmediate(&loose);
+    // A handle that went empty gives nothing to destroy: no crash, no warning.
     scene.Destroy(nullptr);
+    scene.DestroyImmediate(nullptr);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 2u);
     EXPECT_TRUE(capture.Contains("Destroy: Loose is not a scene object or component"));
 }

@@ -132,6 +132,10 @@ TEST_F(Objects, RefTestsFalseOnceItsTargetIsDestroyed) {
     EXPECT_FALSE(obj);
     EXPECT_FALSE(obj == nextRef);
     EXPECT_TRUE(nextRef == next);
+    // The count is of what lives: a destroyed object leaves it.
+    scene.DestroyImmediate(next);
+    EXPECT_EQ(Object::LiveCount(), liveBefore);
+    EXPECT_FALSE(nextRef);
 
     Ref<SceneObject> unset;
     EXPECT_FALSE(unset);

@@ -124,6 +124,36 @@ TEST_P(Reparent, KeepsTheWorldOrTheLocalPlacementAsAsked) {
 INSTANTIATE_TEST_SUITE_P(Scene, Reparent, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WorldStays" : "LocalStays"; });
 
+// Under a parent shrunk flat along one axis (a building popping in from 0),
+// the world placement cannot be kept along that axis: the child lands on the
+// parent's plane there (local position and scale 0, never NaN or infinite),
+// keeps it along the others, and grows back with its parent.
+TEST_F(Transforms, UnderAParentFlatAlongOneAxisTheLocalScaleThereIsZero) {
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        Transform& parent = Make("Flat");
+        glm::vec3 flat(2.0f);
+        flat[axis] = 0;
+        parent.SetLocalScale(flat);
+        Transform& child = Make("Child");
+        child.SetLocalScale(glm::vec3(4));
+        child.SetPosition({2, 4, 6});
+        child.SetParent(&parent);
+        glm::vec3 expected(2.0f), place(1, 2, 3);
+        expected[axis] = 0;
+        place[axis] = 0;
+        EXPECT_TRUE(Near(child.localScale(), expected));
+        EXPECT_TRUE(Near(child.localPosition(), place));
+        parent.SetLocalScale(glm::vec3(2));
+        EXPECT_TRUE(Near(child.lossyScale(), 2.0f * expected)) << "it grows back with its parent";
+        EXPECT_TRUE(Near(child.position(), 2.0f * place));
+        // Placed in the world while its parent is flat, likewise.
+        parent.SetLocalScale(flat);
+        child.SetPosition({4, 8, 12});
+        EXPECT_TRUE(Near(child.localPosition(), 2.0f * place));
+    }
+}
+
 TEST_F(Transforms, ParentingUnderADescendantIsRefused) {
     Transform& root = Make("Root");
     Transform& child = Make("Child", &root);

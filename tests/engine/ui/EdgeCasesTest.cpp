@@ -27,6 +27,37 @@ TEST_F(EdgeCases, ChangingTheSmallestSizeRedoesABestFit) {
     EXPECT_LT(text->resolvedFontSize(), 40);
 }
 
+// The smallest size a text takes is 1: asked for, or reached by a best fit
+// in a box that has room for nothing larger.
+TEST_F(EdgeCases, TheSmallestSizeIsOne) {
+    struct Case {
+        const char* what;
+        float fontSize, minSize;
+        bool bestFit;
+        glm::vec2 box;
+        float expected;
+    };
+    const Case cases[] = {
+        {"asked for 1", 1, 1, false, {400, 100}, 1},
+        {"asked for less", 0.25f, 1, false, {400, 100}, 1},
+        {"fitted down to 1", 40, 0, true, {400, 1.5f}, 1},
+        {"fitted, 2 fits", 40, 0, true, {400, 2.9f}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RectTransform* rt = Node("T", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, c.box);
+        auto* text = rt->object().AddComponent<Text>();
+        text->fontSize = c.fontSize;
+        text->minSize = c.minSize;
+        text->bestFit = c.bestFit;
+        text->SetText("ab");
+        UiDrawList list;
+        ui().BuildDrawList(list);
+        EXPECT_FLOAT_EQ(text->resolvedFontSize(), c.expected);
+        scene().DestroyImmediate(&rt->object());
+    }
+}
+
 // Content as wide as its view has nothing to scroll: its position reads 0,
 // never a division by nothing, and its bar is full and stays put.
 TEST_F(EdgeCases, AListAsWideAsItsViewHasNothingToScroll) {

@@ -43,6 +43,18 @@ std::size_t TableAt(const std::vector<unsigned char>& f, const char* tag) {
     return 0;
 }
 
+// Sets the length the table directory gives `tag`.
+void SetLength(std::vector<unsigned char>& f, const char* tag, std::uint32_t length) {
+    for (unsigned i = 0; i < Get16(f, 4); ++i) {
+        if (std::string(f.begin() + 12 + 16 * i, f.begin() + 16 + 16 * i) != tag) continue;
+        Writer w;
+        w.U32(length);
+        std::copy(w.b.begin(), w.b.end(), f.begin() + 12 + 16 * i + 12);
+        return;
+    }
+    ADD_FAILURE() << "no table " << tag;
+}
+
 // A format 0 map: one byte per character code 0-255.
 Writer Format0(unsigned glyphForA) {
     Writer w;
@@ -91,6 +103,30 @@ Writer Format12(std::vector<std::array<std::uint32_t, 3>> groups, std::uint32_t 
     return w;
 }
 
+// The face with 'A' mapped to glyph 1 and 'V' to glyph 2, and `table` in the
+// place of its 'GPOS' (the rest of that place zeroed), named `tag`.
+std::vector<unsigned char> Kerned(std::vector<unsigned char> font, const char* tag, const Writer& table) {
+    const std::size_t cmap = TableAt(font, "cmap");
+    const std::uint32_t at = Get32(font, cmap + 4 + 4);
+    for (unsigned i = 0; i < Get16(font, cmap + 2); ++i) {
+        Writer off;
+        off.U32(at);
+        std::copy(off.b.begin(), off.b.end(), font.begin() + static_cast<long>(cmap + 4 + 8 * i + 4));
+    }
+    const Writer map = Format4({{'A', 'A', 1u - 'A'}, {'V', 'V', 2u - 'V'}, {0xFFFF, 0xFFFF, 1}});
+    std::copy(map.b.begin(), map.b.end(), font.begin() + static_cast<long>(cmap + at));
+    std::size_t record = 0;
+    while (std::string(font.begin() + 12 + 16 * record, font.begin() + 16 + 16 * record) != "GPOS")
+        ++record;
+    const std::size_t place = Get32(font, 12 + 16 * record + 8), room = Get32(font, 12 + 16 * record + 12);
+    EXPECT_LE(table.b.size(), room);
+    std::fill(font.begin() + static_cast<long>(place), font.begin() + static_cast<long>(place + room), 0);
+    std::copy(table.b.begin(), table.b.end(), font.begin() + static_cast<long>(place));
+    std::copy(tag, tag + 4, font.begin() + static_cast<long>(12 + 16 * record));
+    SetLength(font, tag, static_cast<std::uint32_t>(table.b.size()));
+    return font;
+}
+
 TEST(FontCmap, EachFormatPassesWellFormedAndIsRefusedBroken) {
     if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
     std::ifstream in(kFace, std::ios::binary);
@@ -121,40 +157,62 @@ TEST(FontCmap, EachFormatPassesWellFormedAndIsRefusedBroken) {
         {"format 4 out of order", Format4({{'a', 'c', toG}, {'A', 'C', toG}, {0xFFFF, 0xFFFF, 1}}),
          "segments are not in order"},
         {"format 12", Format12({{'A', 'C', g}, {0x1F332, 0x1F332, g}}, 2), nullptr},
+        {"format 12 without groups", Format12({}, 0), nullptr, false},
         {"format 12 running past the glyphs", Format12({{'A', 'Z', glyphs - 3}}, 1), "group names glyph"},
         {"format 12 backwards", Format12({{'Z', 'A', g}}, 1), "backwards group"},
         {"format 12 with more groups than it holds", Format12({{'A', 'C', g}}, 5000),
          "the format 12 character map runs past"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<unsigned char> font = intact;
-        // Every map record points at one place, which holds the map of the case.
-        const std::size_t cmap = TableAt(font, "cmap");
-        const std::uint32_t at = Get32(font, cmap + 4 + 4);
-        for (unsigned i = 0; i < Get16(font, cmap + 2); ++i) {
-            Writer off;
-            off.U32(at);
-            std::copy(off.b.begin(), off.b.end(), font.begin() + static_cast<long>(cmap + 4 + 8 * i + 4));
-        }
-        ASSERT_LE(cmap + at + c.map.b.size(), font.size());
-        std::copy(c.map.b.begin(), c.map.b.end(), font.begin() + static_cast<long>(cmap + at));
-
-        Font f;
-        LogCapture log;
-        const bool loaded = f.LoadFromMemory(font, "fonts/Mapped.ttf");
-        if (!c.reason) {
-            EXPECT_TRUE(loaded) << (log.Entries().empty() ? "" : log.Entries().back().text);
-            EXPECT_GT(f.Advance('A', 100), 0.0f);
-            if (c.mapsA) {
-                EXPECT_NE(f.GetGlyph('A', 40, 0).page, -1) << "A is mapped";
+        // A well-formed map passes too when it ends exactly where its table does.
+        for (const bool tight : {false, true}) {
+            if (tight && c.reason) continue;
+            SCOPED_TRACE(std::string(c.what) + (tight ? ", ending its table" : ""));
+            std::vector<unsigned char> font = intact;
+            // Every map record points at one place, which holds the map of the case.
+            const std::size_t cmap = TableAt(font, "cmap");
+            const std::uint32_t at = Get32(font, cmap + 4 + 4);
+            for (unsigned i = 0; i < Get16(font, cmap + 2); ++i) {
+                Writer off;
+                off.U32(at);
+                std::copy(off.b.begin(), off.b.end(), font.begin() + static_cast<long>(cmap + 4 + 8 * i + 4));
             }
-        } else {
-            EXPECT_FALSE(loaded);
-            ASSERT_EQ(log.Count(LogLevel::Error), 1u);
-            EXPECT_NE(log.Entries().back().text.find(c.reason), std::string::npos) << log.Entries().back().text;
+            ASSERT_LE(cmap + at + c.map.b.size(), font.size());
+            std::copy(c.map.b.begin(), c.map.b.end(), font.begin() + static_cast<long>(cmap + at));
+            if (tight) SetLength(font, "cmap", static_cast<std::uint32_t>(at + c.map.b.size()));
+
+            Font f;
+            LogCapture log;
+            const bool loaded = f.LoadFromMemory(font, "fonts/Mapped.ttf");
+            if (!c.reason) {
+                EXPECT_TRUE(loaded) << (log.Entries().empty() ? "" : log.Entries().back().text);
+                EXPECT_GT(f.Advance('A', 100), 0.0f);
+                if (c.mapsA) {
+                    EXPECT_NE(f.GetGlyph('A', 40, 0).page, -1) << "A is mapped";
+                }
+            } else {
+                EXPECT_FALSE(loaded);
+                ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+                EXPECT_NE(log.Entries().back().text.find(c.reason), std::string::npos) << log.Entries().back().text;
+            }
         }
     }
+}
+
+// A table cut to the fields the parser reads is enough: a short 'maxp' (its
+// glyph count is all that is read) loads and draws.
+TEST(FontCmap, ATableCutToWhatIsReadStillLoads) {
+    if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(kFace, std::ios::binary);
+    std::vector<unsigned char> font{std::istreambuf_iterator<char>(in), {}};
+    SetLength(font, "maxp", 6);
+    Font f;
+    LogCapture log;
+    EXPECT_TRUE(f.LoadFromMemory(font, "fonts/Short.ttf")) << (log.Entries().empty() ? "" : log.Entries().back().text);
+    EXPECT_NE(f.GetGlyph('A', 40, 0).page, -1);
+    SetLength(font, "maxp", 5);
+    EXPECT_FALSE(f.LoadFromMemory(font, "fonts/Short.ttf"));
+    EXPECT_TRUE(log.Contains("the table 'maxp' is cut short"));
 }
 
 // A kerning table of a version the parser does not read is left alone by the
@@ -176,6 +234,154 @@ TEST(FontCmap, AKerningTableOfAnotherVersionIsNotChecked) {
         LogCapture log;
         EXPECT_EQ(f.LoadFromMemory(font, "fonts/Kerned.ttf"), version != 0x00010000u);
         f.Kerning('A', 'V', 100); // the parser skips the table too (the sanitizer build would see it read)
+    }
+}
+
+// Kerning by pair adjustment, as the parser reads it: a table of one lookup
+// with one subtable, written over the face's own (the rest of its place
+// zeroed), with a character map sending 'A' to glyph 1 and 'V' to glyph 2.
+// Well-formed, the pair kerns; damaged, the font is refused naming why.
+TEST(FontCmap, EachKerningLayoutKernsWellFormedAndIsRefusedDamaged) {
+    if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(kFace, std::ios::binary);
+    const std::vector<unsigned char> intact{std::istreambuf_iterator<char>(in), {}};
+
+    // Offsets inside a subtable count from its start.
+    auto pairs = [](unsigned coverage, unsigned setOffset, unsigned pairCount) {
+        Writer w; // a glyph list: one pair set of `pairCount` pairs
+        w.U16(1).U16(coverage).U16(4).U16(0).U16(1).U16(setOffset);
+        w.U16(pairCount).U16(2).U16(0xFF9C); // (1, 2): -100 units
+        return w;
+    };
+    auto classes = [](unsigned coverage, unsigned secondClasses, unsigned classDef2) {
+        Writer w; // two classes by two: glyph 1 is of class 1 first, glyph 2 of class 1 second
+        w.U16(2).U16(coverage).U16(4).U16(0).U16(30).U16(classDef2).U16(2).U16(secondClasses);
+        w.U16(0).U16(0).U16(0).U16(0xFF9C);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        Writer sub;
+        const char* reason; // nullptr: the font loads and kerns the pair
+    };
+    std::vector<Case> cases;
+    cases.push_back({"glyph list, coverage by list", pairs(18, 12, 1), nullptr});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.push_back({"glyph list, coverage by range", pairs(18, 12, 1), nullptr});
+    cases.back().sub.U16(2).U16(1).U16(1).U16(1).U16(0);
+    {
+        // Two pair sets, the glyphs of the second range (glyph 3) having none of their own.
+        Writer w;
+        w.U16(1).U16(22).U16(4).U16(0).U16(2).U16(14).U16(20);
+        w.U16(1).U16(2).U16(0xFF9C);                               // at 14: (1, 2)
+        w.U16(0);                                                  // at 20: nothing
+        w.U16(2).U16(2).U16(1).U16(1).U16(0).U16(3).U16(3).U16(1); // at 22: glyphs 1 and 3
+        cases.push_back({"glyph list, coverage by two ranges", w, nullptr});
+    }
+    cases.push_back({"coverage past the end", pairs(400, 12, 1), "coverage table runs past"});
+    cases.push_back({"coverage by list longer than it holds", pairs(18, 12, 1), "coverage table runs past"});
+    cases.back().sub.U16(1).U16(40).U16(1);
+    cases.push_back({"a pair set longer than it holds", pairs(18, 12, 5), "points past its end"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    {
+        // A range of seven glyphs and room for the places of six of their pair sets.
+        Writer w;
+        w.U16(1).U16(12).U16(4).U16(0).U16(1).U16(0);
+        w.U16(2).U16(1).U16(1).U16(7).U16(0);
+        cases.push_back({"coverage wider than its pair sets", w, "points past its end"});
+    }
+    cases.push_back({"classes", classes(24, 2, 38), nullptr});
+    cases.back().sub.U16(1).U16(1).U16(1);               // coverage at 24
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);        // first classes at 30: by list
+    cases.back().sub.U16(2).U16(1).U16(2).U16(2).U16(1); // second classes at 38: by range
+    cases.push_back({"classes, a class table past the end", classes(24, 2, 400), "class table runs past"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);
+    cases.push_back({"classes, more cells than it holds", classes(24, 50, 38), "points past its end"});
+    cases.back().sub.U16(1).U16(1).U16(1);
+    cases.back().sub.U16(1).U16(1).U16(1).U16(1);
+    cases.back().sub.U16(2).U16(1).U16(2).U16(2).U16(1);
+    {
+        Writer w = classes(24, 2, 38);
+        w.U16(1).U16(1).U16(1);
+        w.U16(1).U16(1).U16(1).U16(1);
+        w.U16(2).U16(9).U16(2).U16(2).U16(1); // nine ranges, one written
+        cases.push_back({"classes, a range table longer than it holds", w, "class table runs past"});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer gpos;
+        gpos.U32(0x00010000).U16(0).U16(0).U16(10); // no scripts or features; the lookups at 10
+        gpos.U16(1).U16(4);                         // one lookup, at 14
+        gpos.U16(2).U16(0).U16(1).U16(8);           // pair adjustment: one subtable, at 22
+        gpos.b.insert(gpos.b.end(), c.sub.b.begin(), c.sub.b.end());
+        const std::vector<unsigned char> font = Kerned(intact, "GPOS", gpos);
+        Font f;
+        LogCapture log;
+        const bool loaded = f.LoadFromMemory(font, "fonts/Kerned.ttf");
+        if (!c.reason) {
+            ASSERT_TRUE(loaded) << (log.Entries().empty() ? "" : log.Entries().back().text);
+            EXPECT_LT(f.Kerning('A', 'V', 100), 0.0f);
+            EXPECT_EQ(f.Kerning('V', 'A', 100), 0.0f);
+        } else {
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+            EXPECT_NE(log.Entries().back().text.find(c.reason), std::string::npos) << log.Entries().back().text;
+        }
+    }
+}
+
+// The older kerning table, read when a font has no pair adjustments: pairs
+// of the first, horizontal subtable.
+TEST(FontCmap, AnOldKerningTableKernsWellFormedAndIsRefusedDamaged) {
+    if (!std::filesystem::exists(kFace)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(kFace, std::ios::binary);
+    const std::vector<unsigned char> intact{std::istreambuf_iterator<char>(in), {}};
+    // Version 0 and `tables` subtables; the first: its coverage and `pairs`
+    // pairs claimed, one written: (1, 2) by -100 units.
+    auto kern = [](unsigned tables, unsigned coverage, unsigned pairs) {
+        Writer w;
+        w.U16(0).U16(tables);
+        w.U16(0).U16(20).U16(coverage).U16(pairs).U16(6).U16(0).U16(0);
+        w.U16(1).U16(2).U16(0xFF9C);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        Writer table;
+        bool kerns;
+        const char* reason = nullptr; // nullptr: the font loads
+    };
+    Writer cut;
+    cut.U16(0).U16(1).U16(0).U16(20).U16(1); // the subtable cut in its header
+    Writer empty;
+    empty.U16(0).U16(0);
+    const Case cases[] = {
+        {"horizontal pairs", kern(1, 1, 1), true},
+        {"no subtables", empty, false},
+        {"vertical pairs, not read", kern(1, 0x0100, 5), false},
+        {"more pairs than it holds", kern(1, 1, 2), false, "the table 'kern' lists more pairs than it holds"},
+        {"a subtable cut short", cut, false, "the table 'kern' is cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Font f;
+        LogCapture log;
+        const bool loaded = f.LoadFromMemory(Kerned(intact, "kern", c.table), "fonts/Kerned.ttf");
+        if (!c.reason) {
+            ASSERT_TRUE(loaded) << (log.Entries().empty() ? "" : log.Entries().back().text);
+            if (c.kerns) {
+                EXPECT_LT(f.Kerning('A', 'V', 100), 0.0f);
+            } else {
+                EXPECT_EQ(f.Kerning('A', 'V', 100), 0.0f);
+            }
+            EXPECT_EQ(f.Kerning('V', 'A', 100), 0.0f);
+        } else {
+            EXPECT_FALSE(loaded);
+            ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+            EXPECT_NE(log.Entries().back().text.find(c.reason), std::string::npos) << log.Entries().back().text;
+        }
     }
 }
 

@@ -3,6 +3,11 @@
 // its outline adds the same room on every side.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 
@@ -32,6 +37,23 @@ TEST(FontGlyph, QuadMatchesItsAtlasCell) {
     }
     // The pen line runs through the glyphs: a 'g' hangs below it, an 'A' sits on it.
     EXPECT_LT(f->GetGlyph('g', 40, 0).box.y, f->GetGlyph('A', 40, 0).box.y - 4);
+}
+
+// A font loaded again starts its atlas afresh: the old face's pages go, and
+// the new glyphs are baked into pages of their own.
+TEST(FontGlyph, AReloadedFontLetsGoOfItsOldPages) {
+    const char* face = "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << "the game's face is not installed";
+    std::ifstream in(face, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    Font f;
+    ASSERT_TRUE(f.LoadFromMemory(bytes, "fonts/Face.ttf"));
+    ASSERT_GE(f.GetGlyph('A', 40, 0).page, 0);
+    EXPECT_EQ(f.pageCount(), 1);
+    ASSERT_TRUE(f.LoadFromMemory(bytes, "fonts/Face.ttf"));
+    EXPECT_EQ(f.pageCount(), 0);
+    EXPECT_EQ(f.GetGlyph('A', 40, 0).page, 0);
+    EXPECT_EQ(f.pageCount(), 1);
 }
 
 } // namespace

@@ -238,6 +238,7 @@ TEST(FontFile, ADamagedFileIsRefusedWithTheReasonNamingIt) {
         EXPECT_FLOAT_EQ(font.Descent(20), -4.0f);
         EXPECT_FLOAT_EQ(font.LineHeight(20), 24.0f);
         EXPECT_EQ(font.GetGlyph('A', 40, 2).page, -1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << "asked again, it does not try again";
     }
     Font font;
     EXPECT_TRUE(font.LoadFromMemory(intact.bytes, kFace));
@@ -307,6 +308,11 @@ TEST_F(FontPath, AMissingOrDamagedFileIsNamedInTheError) {
     bad.file = "fonts/Bad.ttf";
     EXPECT_FALSE(bad.valid());
     EXPECT_TRUE(log.Contains((root_ / "fonts" / "Bad.ttf").string() + ": not a TrueType font: ", LogLevel::Error));
+
+    Font none;
+    none.SetName("Blank");
+    EXPECT_FALSE(none.valid());
+    EXPECT_TRUE(log.Contains("Font Blank: no font file is given", LogLevel::Error));
 }
 
 // A font file too large to be one is refused before it is read, and the
@@ -322,6 +328,14 @@ TEST_F(FontPath, AnOversizedFileIsRefusedUnread) {
     EXPECT_TRUE(log.Contains(huge.string() + ": not a TrueType font: the file is larger than 64 MiB", LogLevel::Error));
     EXPECT_FLOAT_EQ(font.Ascent(20), 16.0f);
     EXPECT_FALSE(font.valid());
+
+    // One of exactly the limit is read, and judged by what it holds.
+    fs::resize_file(huge, std::uintmax_t{64} << 20);
+    Font atLimit;
+    atLimit.file = "fonts/Huge.ttf";
+    EXPECT_FALSE(atLimit.valid());
+    EXPECT_TRUE(log.Contains(huge.string() + ": not a TrueType font: the file does not start like a TrueType font",
+                             LogLevel::Error));
 }
 
 } // namespace

@@ -18,6 +18,10 @@ TEST_F(MovedWidget, LayoutChangesStartFromTheMovedPlace) {
         {"offset min", [](RectTransform& r) { r.SetOffsetMin(r.offsetMin() + glm::vec2(-5, -5)); }},
         {"offset max", [](RectTransform& r) { r.SetOffsetMax(r.offsetMax() + glm::vec2(5, 5)); }},
         {"size", [](RectTransform& r) { r.SetSizeDelta(r.sizeDelta() + glm::vec2(10, 10)); }},
+        {"anchored position, set outright",
+         [](RectTransform& r) {
+             r.SetAnchoredPosition({-40, 20});
+         }},
         {"pivot",
          [](RectTransform& r) {
              r.SetPivot({0, 1});

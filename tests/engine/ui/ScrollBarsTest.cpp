@@ -56,4 +56,52 @@ TEST_F(ScrollBars, OnlyTheCurrentBarsOfARunningViewMoveIt) {
     }
 }
 
+// A view destroyed before its bars lets go of them: a bar moved afterwards
+// (the settings page's own bar outliving its list) calls into nothing.
+TEST_F(ScrollBars, ADestroyedViewLetsGoOfItsBars) {
+    Scrollbar* h = Bar("H", true);
+    Scrollbar* v = Bar("V", false);
+    ASSERT_EQ(h->onValueChanged.ListenerCount(), 1u);
+    ASSERT_EQ(v->onValueChanged.ListenerCount(), 1u);
+    scene().DestroyImmediate(&view->object());
+    EXPECT_EQ(h->onValueChanged.ListenerCount(), 0u);
+    EXPECT_EQ(v->onValueChanged.ListenerCount(), 0u);
+    h->SetValue(0.7f);
+    v->SetValue(0.7f);
+}
+
+// A bar given a new size by code shows it at once: its handle spans that
+// share of the bar, at its value's place.
+TEST_F(ScrollBars, ABarSizedByCodeResizesItsHandle) {
+    for (const bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+        auto* bar =
+            Node("Bar", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {400, 40})->object().AddComponent<Scrollbar>();
+        bar->direction = horizontal ? Scrollbar::Direction::LeftToRight : Scrollbar::Direction::BottomToTop;
+        RectTransform* handle = Node("Handle", &bar->object(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        bar->handleRect = handle;
+        bar->SetValue(1);
+        bar->SetSize(0.25f);
+        const int axis = horizontal ? 0 : 1;
+        EXPECT_NEAR(handle->anchorMin()[axis], 0.75f, 1e-5f);
+        EXPECT_NEAR(handle->anchorMax()[axis], 1.0f, 1e-5f);
+        scene().DestroyImmediate(&bar->object());
+    }
+}
+
+// A bar made with its value and size already set (as a screen file gives
+// them) shows its handle in place as soon as it wakes, before any scrolling.
+TEST_F(ScrollBars, ABarPlacesItsHandleWhenItWakes) {
+    RectTransform* rt = Node("Bar", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -400}, {400, 40});
+    rt->object().SetActive(false);
+    auto* bar = rt->object().AddComponent<Scrollbar>();
+    bar->SetSize(0.25f);
+    bar->SetValue(1);
+    RectTransform* handle = Node("Handle", &rt->object(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    bar->handleRect = handle;
+    rt->object().SetActive(true);
+    EXPECT_NEAR(handle->anchorMin().x, 0.75f, 1e-5f);
+    EXPECT_NEAR(handle->anchorMax().x, 1.0f, 1e-5f);
+}
+
 } // namespace th::test

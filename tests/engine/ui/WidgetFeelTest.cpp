@@ -102,6 +102,28 @@ TEST_F(MidPress, ToggleFlipsOncePerPressReleasedOverIt) {
     EXPECT_EQ(flips, 1);
 }
 
+// A finger that slides and lifts within one frame is judged where it lifted:
+// off the button, no click.
+TEST_F(MidPress, AFingerLiftedInTheFrameItSlidOffDoesNotClick) {
+    struct Case {
+        const char* what;
+        glm::vec2 slide;
+        int clicks;
+    };
+    const Case cases[] = {{"slid off", {0, 300}, 0}, {"slid within", {50, 0}, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicks = 0;
+        Down(0, kButton);
+        Input::TouchMove(0, kButton + c.slide);
+        Input::TouchUp(0);
+        Frame();
+        Frame();
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_FALSE(button->isPressed());
+    }
+}
+
 // ------------------------------------------------------------- scrolling
 
 // A 600 x 400 view over content three views wide (or tall), at its start.
@@ -165,6 +187,30 @@ TEST_F(ScrollPull, PastTheEdgeTheContentFollowsAtHalfSpeed) {
         EXPECT_NEAR(Past(c.horizontal), c.settled, 0.5f);
         scene().DestroyImmediate(&view->object());
     }
+}
+
+// A phone may report a finger as moved when it has not; such a report is the
+// same as none: a fling goes as far with it as without it.
+TEST_F(ScrollPull, AMoveThatGoesNowhereLeavesTheFlingAlone) {
+    float travelled[2] = {0, 0};
+    for (const bool stillReport : {false, true}) {
+        SCOPED_TRACE(stillReport ? "with a still report" : "without");
+        Build(false, ScrollRect::MovementType::Unrestricted);
+        scroll->inertia = true;
+        const float start = content->GetScreenRect().y;
+        glm::vec2 p{624, 1200};
+        Down(0, p);
+        for (int i = 0; i < 4; ++i)
+            MoveTo(0, p += glm::vec2(0, 60));
+        if (stillReport) MoveTo(0, p);
+        Up(0);
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        travelled[stillReport ? 1 : 0] = content->GetScreenRect().y - start;
+        scene().DestroyImmediate(&view->object());
+    }
+    EXPECT_GT(travelled[0], 400.0f) << "it flew on past the finger's 240";
+    EXPECT_NEAR(travelled[1], travelled[0], 0.5f);
 }
 
 // -------------------------------------------------------------------- text

@@ -215,6 +215,11 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
     RectTransform* bare = Node("Bare", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, 300}, {100, 100});
     Image* cover = Box("Cover", nullptr, {100, 400}, {400, 400});
     Image* label = Box("Label", nullptr, {-300, 0}, {100, 100});
+    // A button on a canvas nested in the first: the outer one decides how it is shown.
+    RectTransform* inner = Node("Inner", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    inner->object().AddComponent<Canvas>();
+    Button* deep = MakeButton("Deep", &inner->object(), {-300, -800}, {200, 100});
+    ASSERT_TRUE(WidgetLocator::Find(deep->object(), why).has_value()) << why;
     struct Case {
         const char* what;
         std::function<void()> set, undo;
@@ -248,6 +253,8 @@ TEST_F(UiWidgets, LocatorGivesTheCentreOrWhyNot) {
         {"canvas off", [&] { canvas->SetEnabled(false); }, [&] { canvas->SetEnabled(true); }, &b->object(), "canvas"},
         {"world-space canvas", [&] { canvas->renderMode = Canvas::RenderMode::WorldSpace; },
          [&] { canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay; }, &b->object(), "world-space"},
+        {"nested in a world-space canvas", [&] { canvas->renderMode = Canvas::RenderMode::WorldSpace; },
+         [&] { canvas->renderMode = Canvas::RenderMode::ScreenSpaceOverlay; }, &deep->object(), "world-space"},
         {"disabled picture", [&] { label->SetEnabled(false); }, [&] { label->SetEnabled(true); }, &label->object(),
          "Canvas/Label is disabled"},
     };
