@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioVoicePool.h"
 #include "engine/core/Log.h"
 #include "engine/data/Assets.h"
 
@@ -46,8 +47,11 @@ const bool g_registered = [] {
 } // namespace
 
 AudioClip::~AudioClip() {
-    if (buffer_ && bufferGeneration_ == AudioDevice::Generation() && AudioDevice::IsOpen())
+    if (buffer_ && bufferGeneration_ == AudioDevice::Generation() && AudioDevice::IsOpen()) {
+        // OpenAL refuses to delete a buffer a voice still holds.
+        AudioVoicePool::Forget(buffer_);
         alDeleteBuffers(1, &buffer_);
+    }
 }
 
 std::unique_ptr<AudioClip> AudioClip::FromPcm(std::vector<std::int16_t> pcm, int channels, int frequency) {

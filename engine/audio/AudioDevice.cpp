@@ -2,9 +2,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdlib>
 
+#include "engine/audio/AudioVoicePool.h"
 #include "engine/core/Log.h"
 
 namespace th {
@@ -23,6 +25,40 @@ struct DeviceState {
 DeviceState& S() {
     static DeviceState s;
     return s;
+}
+
+// OpenAL hands every voice change to its mixer in a record it allocates when
+// none is free; the mixer gives them back as it runs, so how many a game
+// needs depends on the mixer's timing, and a busier moment than any before
+// allocates in the middle of a frame. With the mixer paused, starting as
+// many voices as the game plays at once makes all of them now, at opening.
+void PrimeMixer(ALCdevice* device) {
+    constexpr int kVoices = AudioVoicePool::kCapacity + 16; // the one-shots, the clips beside them
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    const ALshort silence[64] = {};
+    alBufferData(buffer, AL_FORMAT_MONO16, silence, sizeof silence, 22050);
+    ALuint ids[kVoices] = {};
+    alGenSources(kVoices, ids);
+    if (alGetError() == AL_NO_ERROR) {
+        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        const bool pausable = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") && pause && resume;
+        if (pausable) pause(device);
+        for (ALuint id : ids) {
+            alSourcef(id, AL_GAIN, 0.0f);
+            alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
+            alSourcePlay(id);
+            alSourcef(id, AL_PITCH, 1.0f); // a second change while the first is still pending
+        }
+        alSourceStopv(kVoices, ids);
+        if (pausable) resume(device);
+        for (ALuint id : ids)
+            alSourcei(id, AL_BUFFER, 0);
+        alDeleteSources(kVoices, ids);
+    }
+    alDeleteBuffers(1, &buffer);
+    alGetError();
 }
 
 } // namespace
@@ -53,6 +89,7 @@ bool AudioDevice::Open() {
     (void)closeAtExit;
     // Distance fading is worked out by the sources themselves; OpenAL only pans.
     alDistanceModel(AL_NONE);
+    PrimeMixer(s.device);
     return true;
 }
 

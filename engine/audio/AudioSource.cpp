@@ -45,9 +45,9 @@ void AudioSource::OnDestroy() {
 
 bool AudioSource::EnsureVoice() {
     if (generation_ != AudioDevice::Generation()) {
-        // Voices of a device that was closed are gone with it.
+        // The voice of a device that was closed is gone with it.
         voice_ = 0;
-        oneShots_.fill(0);
+        placement_ = {};
     }
     if (!AudioDevice::Open()) return false;
     generation_ = AudioDevice::Generation();
@@ -55,18 +55,20 @@ bool AudioSource::EnsureVoice() {
         alGetError();
         alGenSources(1, &voice_);
         if (alGetError() != AL_NO_ERROR) voice_ = 0;
+        placement_ = {};
     }
     return voice_ != 0;
 }
 
+bool AudioSource::DeviceLive() const {
+    return generation_ == AudioDevice::Generation() && AudioDevice::IsOpen();
+}
+
 void AudioSource::ReleaseVoices() {
-    if (generation_ == AudioDevice::Generation() && AudioDevice::IsOpen()) {
-        if (voice_) alDeleteSources(1, &voice_);
-        for (std::uint32_t v : oneShots_)
-            if (v) alDeleteSources(1, &v);
-    }
+    if (DeviceLive() && voice_) alDeleteSources(1, &voice_);
     voice_ = 0;
-    oneShots_.fill(0);
+    if (oneShots_ && AudioDevice::IsOpen()) AudioVoicePool::Release(this);
+    oneShots_ = false;
 }
 
 float AudioSource::DistanceGain(const glm::vec3& listener) const {
@@ -93,15 +95,12 @@ void AudioSource::ApplyPlacement() {
     const glm::vec3 p = spatial ? transform().position() : glm::vec3(0.0f);
     const float gain = EffectiveVolume();
     const float safePitch = std::max(pitch, 0.01f);
-    auto place = [&](ALuint v, float scale) {
-        alSourcei(v, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
-        alSource3f(v, AL_POSITION, p.x, p.y, -p.z);
-        alSourcef(v, AL_GAIN, gain * scale);
-        alSourcef(v, AL_PITCH, safePitch);
-    };
-    if (voice_) place(voice_, 1.0f);
-    for (int i = 0; i < kOneShotVoices; ++i)
-        if (oneShots_[i]) place(oneShots_[i], oneShotScale_[i]);
+    if (voice_ && DeviceLive()) placement_.Apply(voice_, !spatial, p, gain, safePitch);
+    if (!oneShots_) return;
+    AudioVoicePool::ForEachOf(this, [&](int v) {
+        AudioVoicePool::Placement(v).Apply(AudioVoicePool::Id(v), !spatial, p, gain * AudioVoicePool::Scale(v),
+                                           safePitch);
+    });
 }
 
 void AudioSource::Play() {
@@ -123,52 +122,31 @@ void AudioSource::Play() {
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     AudioDevice::RecordPlay({&oneShot, this, AudioPlayKind::OneShot, volume * volumeScale, pitch, false});
-    if (!EnsureVoice()) return;
-    const std::uint32_t buffer = oneShot.DeviceBuffer();
-    if (!buffer) return;
-    // The next voice in turn; when all are busy the oldest is cut.
-    const int slot = nextOneShot_;
-    nextOneShot_ = (nextOneShot_ + 1) % kOneShotVoices;
-    std::uint32_t& v = oneShots_[slot];
-    if (!v) {
-        alGetError();
-        alGenSources(1, &v);
-        if (alGetError() != AL_NO_ERROR) {
-            v = 0;
-            return;
-        }
-    }
-    oneShotScale_[slot] = std::max(0.0f, volumeScale);
-    alSourceStop(v);
-    // OpenAL allocates whenever a source is given a buffer, so a voice that
-    // plays the same clip again keeps the one it has (a stopped source
-    // plays from the start).
-    ALint current = 0;
-    alGetSourcei(v, AL_BUFFER, &current);
-    if (current != static_cast<ALint>(buffer)) alSourcei(v, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(v, AL_LOOPING, AL_FALSE);
+    if (!AudioDevice::Open()) return;
+    const float seconds = oneShot.length() / std::max(pitch, 0.01f);
+    const int v = AudioVoicePool::Acquire(this, oneShot.DeviceBuffer(), seconds, std::max(0.0f, volumeScale));
+    if (v < 0) return;
+    oneShots_ = true;
     AudioListener::FollowMainCamera();
     ApplyPlacement();
-    alSourcePlay(v);
+    alSourcePlay(AudioVoicePool::Id(v));
 }
 
 void AudioSource::Stop() {
     state_ = State::Stopped;
     pausedTime_ = 0;
-    if (generation_ != AudioDevice::Generation() || !AudioDevice::IsOpen()) return;
-    if (voice_) alSourceStop(voice_);
-    for (std::uint32_t v : oneShots_)
-        if (v) alSourceStop(v);
+    if (!AudioDevice::IsOpen()) return;
+    if (voice_ && DeviceLive()) alSourceStop(voice_);
+    if (oneShots_) AudioVoicePool::StopOf(this);
 }
 
 void AudioSource::Pause() {
     if (state_ != State::Playing) return;
     pausedTime_ = time();
     state_ = State::Paused;
-    if (generation_ != AudioDevice::Generation() || !AudioDevice::IsOpen()) return;
-    if (voice_) alSourcePause(voice_);
-    for (std::uint32_t v : oneShots_)
-        if (v) alSourcePause(v);
+    if (!AudioDevice::IsOpen()) return;
+    if (voice_ && DeviceLive()) alSourcePause(voice_);
+    if (oneShots_) AudioVoicePool::PauseOf(this);
 }
 
 void AudioSource::UnPause() {
@@ -176,21 +154,17 @@ void AudioSource::UnPause() {
     state_ = State::Playing;
     // Without a device the clock estimate restarts from where it was paused.
     startedAt_ = Time::unscaledTime() - pausedTime_ / std::max(pitch, 0.01f);
-    if (generation_ != AudioDevice::Generation() || !AudioDevice::IsOpen()) return;
-    ALint s = 0;
-    if (voice_) {
+    if (!AudioDevice::IsOpen()) return;
+    if (voice_ && DeviceLive()) {
+        ALint s = 0;
         alGetSourcei(voice_, AL_SOURCE_STATE, &s);
         if (s == AL_PAUSED) alSourcePlay(voice_);
     }
-    for (std::uint32_t v : oneShots_) {
-        if (!v) continue;
-        alGetSourcei(v, AL_SOURCE_STATE, &s);
-        if (s == AL_PAUSED) alSourcePlay(v);
-    }
+    if (oneShots_) AudioVoicePool::UnPauseOf(this);
 }
 
 bool AudioSource::HasLiveVoice() const {
-    return voice_ && generation_ == AudioDevice::Generation() && AudioDevice::IsOpen();
+    return voice_ && DeviceLive();
 }
 
 bool AudioSource::isPlaying() const {
@@ -228,9 +202,12 @@ void AudioSource::SetTime(float seconds) {
 
 void AudioSource::PreRender() {
     AudioListener::FollowMainCamera();
-    if (state_ == State::Stopped && !oneShots_[0]) return;
-    if (generation_ != AudioDevice::Generation() || !AudioDevice::IsOpen()) return;
+    if (state_ == State::Stopped && !oneShots_) return;
+    if (!AudioDevice::IsOpen()) return;
     ApplyPlacement();
+    // Once our one-shots are over (or taken by others) there is nothing
+    // more to follow for them.
+    if (oneShots_) oneShots_ = AudioVoicePool::SoundingOf(this);
 }
 
 TH_REGISTER_TYPE(AudioSource, void)

@@ -1,10 +1,10 @@
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioVoicePool.h"
 #include "engine/data/Reflect.h"
 #include "engine/scene/Component.h"
 
@@ -12,7 +12,9 @@ namespace th {
 
 // A point that plays clips: its `clip` with Play (restarting it, looping when
 // `loop`), and any number of one-shots on top with PlayOneShot, which do not
-// stop what is playing. Pause and UnPause keep the position. With
+// stop what is playing (they take voices from the shared AudioVoicePool).
+// Stop, Pause and UnPause reach the clip and this source's one-shots; Pause
+// and UnPause keep the position. With
 // `spatialBlend` 1 the sound comes from the object's position and fades
 // linearly to silence at `maxDistance` from the listener (the main camera);
 // with 0 it is heard the same everywhere; between them the two are mixed.
@@ -55,23 +57,20 @@ protected:
 
 private:
     enum class State : std::uint8_t { Stopped, Playing, Paused };
-    // One-shots play on voices of their own; this many at once per source,
-    // the oldest making way.
-    static constexpr int kOneShotVoices = 4;
 
     bool EnsureVoice();
     bool HasLiveVoice() const;
+    bool DeviceLive() const;
     void ApplyPlacement();
     void ReleaseVoices();
 
     State state_ = State::Stopped;
     std::uint32_t voice_ = 0; // the OpenAL source for `clip`
-    std::array<std::uint32_t, kOneShotVoices> oneShots_{};
-    int nextOneShot_ = 0;
-    std::uint64_t generation_ = 0; // the device the voices belong to
-    std::array<float, kOneShotVoices> oneShotScale_{};
-    float pausedTime_ = 0; // where Pause left the clip
-    float startedAt_ = 0;  // real clock at the clip's start: the position when there is no device
+    VoicePlacement placement_;
+    bool oneShots_ = false;        // some pool voices may still be sounding for us
+    std::uint64_t generation_ = 0; // the device `voice_` belongs to
+    float pausedTime_ = 0;         // where Pause left the clip
+    float startedAt_ = 0;          // real clock at the clip's start: the position when there is no device
 };
 
 } // namespace th

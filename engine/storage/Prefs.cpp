@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,6 +23,127 @@ namespace th {
 namespace {
 
 namespace fs = std::filesystem;
+
+// SQLite's memory. Debian builds it without its lookaside memory, so each
+// statement run takes its cursors and record buffers from the heap and gives
+// them back at the reset: a lookup of one key costs two mallocs. Small blocks
+// are recycled here instead, by size class, so reading the store in a frame
+// (the sound switch at every effect) allocates nothing once warm. Large
+// blocks (pages) go straight to the system. Installed before SQLite starts.
+namespace sqlmem {
+
+constexpr std::size_t kHeader = 16; // keeps SQLite's 8-byte alignment
+constexpr int kClasses = 6;         // 32, 64, ... 1024 bytes
+constexpr std::size_t kSmallest = 32;
+constexpr std::size_t kLargestSmall = kSmallest << (kClasses - 1);
+// Free blocks kept per class; past this they go back to the system, so a
+// burst (opening a big store) does not stay held.
+constexpr int kKeep = 256;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct Lists {
+    std::mutex lock;
+    FreeBlock* head[kClasses] = {};
+    int count[kClasses] = {};
+};
+Lists g_lists;
+
+int ClassOf(std::size_t n) {
+    int c = 0;
+    for (std::size_t size = kSmallest; size < n; size <<= 1)
+        ++c;
+    return c;
+}
+std::size_t ClassSize(int c) {
+    return kSmallest << c;
+}
+std::size_t& SizeOf(void* block) {
+    return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader);
+}
+
+int Roundup(int n) {
+    const auto size = static_cast<std::size_t>(n < 1 ? 1 : n);
+    if (size <= kLargestSmall) return static_cast<int>(ClassSize(ClassOf(size)));
+    return static_cast<int>((size + 7) & ~std::size_t(7));
+}
+
+void* Malloc(int n) {
+    const std::size_t size = static_cast<std::size_t>(Roundup(n));
+    if (size <= kLargestSmall) {
+        const int c = ClassOf(size);
+        std::lock_guard<std::mutex> hold(g_lists.lock);
+        if (FreeBlock* b = g_lists.head[c]) {
+            g_lists.head[c] = b->next;
+            --g_lists.count[c];
+            return b;
+        }
+    }
+    char* raw = static_cast<char*>(std::malloc(kHeader + size));
+    if (!raw) return nullptr;
+    *reinterpret_cast<std::size_t*>(raw) = size;
+    return raw + kHeader;
+}
+
+void Free(void* p) {
+    if (!p) return;
+    const std::size_t size = SizeOf(p);
+    if (size <= kLargestSmall) {
+        const int c = ClassOf(size);
+        std::lock_guard<std::mutex> hold(g_lists.lock);
+        if (g_lists.count[c] < kKeep) {
+            auto* b = static_cast<FreeBlock*>(p);
+            b->next = g_lists.head[c];
+            g_lists.head[c] = b;
+            ++g_lists.count[c];
+            return;
+        }
+    }
+    std::free(static_cast<char*>(p) - kHeader);
+}
+
+void* Realloc(void* p, int n) {
+    if (!p) return Malloc(n);
+    const std::size_t have = SizeOf(p);
+    if (static_cast<std::size_t>(n < 0 ? 0 : n) <= have) return p;
+    const std::size_t size = static_cast<std::size_t>(Roundup(n));
+    if (have > kLargestSmall) {
+        // Large to larger: the system may grow it in place.
+        char* raw = static_cast<char*>(std::realloc(static_cast<char*>(p) - kHeader, kHeader + size));
+        if (!raw) return nullptr;
+        *reinterpret_cast<std::size_t*>(raw) = size;
+        return raw + kHeader;
+    }
+    void* grown = Malloc(n);
+    if (!grown) return nullptr;
+    std::memcpy(grown, p, have);
+    Free(p);
+    return grown;
+}
+
+int Size(void* p) {
+    return p ? static_cast<int>(SizeOf(p)) : 0;
+}
+int Init(void*) {
+    return SQLITE_OK;
+}
+void Shutdown(void*) {}
+
+// False when SQLite had already started (another part of the process used
+// it first): it then keeps its own allocator, which works the same, only
+// without the recycling.
+bool Install() {
+    static const bool installed = [] {
+        static const sqlite3_mem_methods methods = {Malloc, Free, Realloc, Size, Roundup, Init, Shutdown, nullptr};
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+    }();
+    return installed;
+}
+// At load time, before anything can have started SQLite.
+[[maybe_unused]] const bool g_installedAtLoad = Install();
+
+} // namespace sqlmem
 
 enum class Stmt { Get, Put, Has, Delete, DeleteAll, All, Count };
 
@@ -253,6 +375,7 @@ bool ReadAll(std::vector<Prefs::Entry>& out, bool quiet) {
 // Opens `file` (or memory) and checks it; on failure nothing is left open,
 // and the values that could still be read are in `readable`.
 Problem OpenAt(const std::string& file, std::vector<Prefs::Entry>* readable = nullptr) {
+    sqlmem::Install();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int opened = sqlite3_open_v2(file.empty() ? ":memory:" : file.c_str(), &g_store.db, flags, nullptr);
     // Before anything else touches the file: another copy may be in it.
@@ -389,14 +512,22 @@ bool WriteFailed(int rc, const std::string& doing) {
     return false;
 }
 
+// The statement with `key` bound. The text is not copied: every caller
+// steps and then calls Done while `key` is still alive.
 sqlite3_stmt* Bound(Stmt which, std::string_view key) {
     EnsureOpen();
     sqlite3_stmt* s = g_store.stmts[static_cast<int>(which)];
     if (!s) return nullptr;
     sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return s;
+}
+
+// Resets a statement and drops its bindings, which point into the caller's
+// texts.
+void Done(sqlite3_stmt* s) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
 }
 
 void Put(std::string_view key, Prefs::Kind kind, int i, float f, std::string_view str) {
@@ -405,9 +536,9 @@ void Put(std::string_view key, Prefs::Kind kind, int i, float f, std::string_vie
     sqlite3_bind_int(s, 2, static_cast<int>(kind));
     sqlite3_bind_int(s, 3, i);
     sqlite3_bind_double(s, 4, f);
-    sqlite3_bind_text(s, 5, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 5, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
+    Done(s);
     if (rc == SQLITE_DONE)
         Remember(Pending::Op::Put, key, kind, i, f, str);
     else if (WriteFailed(rc, "write " + std::string(key)))
@@ -432,7 +563,7 @@ bool Lookup(std::string_view key, Prefs::Entry& e) {
     } else if (rc != SQLITE_DONE) {
         Log::Error("Stored preferences: could not read " + std::string(key) + ": " + Describe(g_store.db, rc));
     }
-    sqlite3_reset(row);
+    Done(row);
     return found;
 }
 
@@ -575,7 +706,7 @@ bool Prefs::HasKey(std::string_view key) {
     sqlite3_stmt* s = Bound(Stmt::Has, key);
     if (!s) return false;
     const bool found = sqlite3_step(s) == SQLITE_ROW;
-    sqlite3_reset(s);
+    Done(s);
     return found;
 }
 
@@ -583,7 +714,7 @@ void Prefs::DeleteKey(std::string_view key) {
     sqlite3_stmt* s = Bound(Stmt::Delete, key);
     if (!s) return;
     const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
+    Done(s);
     if (rc == SQLITE_DONE)
         Remember(Pending::Op::Delete, key);
     else if (WriteFailed(rc, "delete " + std::string(key)))

@@ -129,6 +129,9 @@ TEST_F(AudioSourceTest, AnAttachedSourceFollowsItsParentAndTheListener) {
 // frame costs no allocation once each voice has played its clip once (the
 // mixer's thread included).
 TEST_F(AudioSourceTest, PlayingAndMovingAllocateNothingOnceWarm) {
+    // Not a whole number of frames long, so as many one-shots overlap at
+    // every frame and the voice pool stops growing after the first few.
+    const std::unique_ptr<AudioClip> shortClip = Tone(0.09f);
     source->clip = longClip.get();
     source->loop = true;
     source->Play();

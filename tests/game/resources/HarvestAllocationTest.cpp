@@ -83,18 +83,6 @@ protected:
 
 TEST_F(HarvestMainScene, WalkingFillingAndPickupsInFlightAllocateNothing) {
     Load();
-    // Without effect sounds: playing one reads the sound switch from the
-    // stored preferences and updates the audio library's voices, which
-    // allocate on their own; the harvest's frames are what is counted here.
-    QLConfig* config = QLBehaviour::QLMANAGER->qlConfig.Get();
-    ASSERT_NE(config, nullptr);
-    const bool effects = config->SoundEffect;
-    config->SoundEffect = false;
-    struct Restore {
-        QLConfig* c;
-        bool v;
-        ~Restore() { c->SoundEffect = v; }
-    } restore{config, effects};
     // Warm: a first tree harvested all the way, its pickups in and its
     // replacement grown, so every buffer on the way has grown once.
     RESGenerator* first = Source("Tree7");
