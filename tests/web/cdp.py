@@ -28,6 +28,10 @@ The page contract (what the game's web page exposes; see README.md):
     window.thSyncs        how many flushes of the store to IndexedDB have
                           finished (it grows after every save point)
 
+and the page pauses the game on `visibilitychange` to hidden (a save point,
+flushed to IndexedDB) and resumes it on visible; `hide()` and `show()` play
+the app switcher.
+
 Only Debian's python3-websocket is needed beyond the standard library.
 """
 
@@ -400,14 +404,31 @@ class Browser:
             self.move({1: (cx - d / 2, cy), 2: (cx + d / 2, cy)})
         self.up(1, 2)
 
+    # -- the app switcher -------------------------------------------------
+
+    def hide(self):
+        """The page goes to the background, as when a phone's player switches
+        apps: `document.hidden` turns true and `visibilitychange` fires."""
+        self._visibility(True)
+
+    def show(self):
+        self._visibility(False)
+
+    def _visibility(self, hidden):
+        self.eval("""(() => {
+            for (const [key, value] of [["hidden", %s], ["visibilityState", "%s"]])
+                Object.defineProperty(document, key, {configurable: true, get: () => value});
+            document.dispatchEvent(new Event("visibilitychange"));
+        })()""" % ("true" if hidden else "false", "hidden" if hidden else "visible"))
+
     # -- pictures ---------------------------------------------------------
 
-    def screenshot(self, path=None, clip=None):
+    def screenshot(self, path=None, clip=None, scale=1.0):
         """The page as PNG bytes, in device pixels (css x dpr); also written to `path`.
-        `clip`: (x, y, width, height) in CSS pixels, taken at one pixel per CSS pixel."""
+        `clip`: (x, y, width, height) in CSS pixels, taken at `scale` pixels per CSS pixel."""
         params = {"format": "png"}
         if clip:
-            params["clip"] = dict(zip(("x", "y", "width", "height"), clip), scale=1.0 / self.dpr)
+            params["clip"] = dict(zip(("x", "y", "width", "height"), clip), scale=scale / self.dpr)
         data = base64.b64decode(self.call("Page.captureScreenshot", **params)["data"])
         if path:
             with open(path, "wb") as f:

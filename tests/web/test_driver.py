@@ -88,6 +88,8 @@ class DriverTest(unittest.TestCase):
     def test_the_screenshot_is_the_reference_screen_and_shows_the_canvas(self):
         png = self.b.screenshot()
         self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
+        small = self.b.screenshot(clip=(0, 0) + cdp.PHONE_CSS, scale=0.25)
+        self.assertEqual(cdp.png_size(small), (104, 224))
         # Small clips, read pixel by pixel: the top half drawn green, the bottom blue.
         for clip, colour in (((200, 100, 4, 4), (0, 255, 0)), ((200, 800, 4, 4), (0, 0, 255))):
             w, h, rows = cdp.png_pixels(self.b.screenshot(clip=clip))
@@ -117,6 +119,11 @@ class DriverTest(unittest.TestCase):
             again.open(self.site.url("index.html"))
             again.wait_for("window.thReady === true", timeout=20)
             self.assertEqual(again.dump("store"), {"level": 4})
+
+    def test_the_app_switcher_hides_and_shows_the_page(self):
+        self.b.hide()
+        self.b.show()
+        self.assertEqual(self.seen()["visibility"], ["hidden hidden", "visible"])
 
     def test_widgets_are_tapped_where_the_page_says_and_errors_are_named(self):
         self.assertEqual(self.b.tap_widget("Button"), [208, 448])
