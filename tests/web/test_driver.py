@@ -83,7 +83,8 @@ class DriverTest(unittest.TestCase):
         self.assertEqual(d["css"], list(cdp.PHONE_CSS))
         self.assertEqual(d["dpr"], cdp.PHONE_DPR)
         self.assertEqual(d["canvas"], list(cdp.REFERENCE))
-        self.assertGreaterEqual(d["maxTouchPoints"], 2)
+        # A touch screen from the first load on.
+        self.assertEqual(d["atLoad"], {"maxTouchPoints": 5, "touchEvents": True, "coarse": True})
 
     def test_the_screenshot_is_the_reference_screen_and_shows_the_canvas(self):
         png = self.b.screenshot()
