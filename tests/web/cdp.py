@@ -224,7 +224,13 @@ class Browser:
             self._stderr.close()
             self._stderr = subprocess.DEVNULL
         if self._own_profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            # Chromium's helper processes may still write a file or two as
+            # they go after the browser.
+            for _ in range(20):
+                shutil.rmtree(self.profile, ignore_errors=True)
+                if not os.path.exists(self.profile):
+                    break
+                time.sleep(0.1)
 
     def __enter__(self):
         return self
