@@ -134,6 +134,10 @@ class GameTest(unittest.TestCase):
         png = self.b.screenshot(os.path.join(SHOTS, "home.png"))
         self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
         self.assertTrue(active(self.b.dump("MenuHome")))
+        # The canvas fills the screen at the device's pixels.
+        self.assertEqual(self.b.eval("(() => { const c = document.querySelector('canvas'); const r = c.getBoundingClientRect();"
+                                     " return [c.width, c.height, r.left, r.top, r.width, r.height]; })()"),
+                         list(cdp.REFERENCE) + [0, 0] + list(cdp.PHONE_CSS))
         # Drawn, not a blank page: a small copy of the screen has many colours.
         w, h, rows = cdp.png_pixels(self.b.screenshot(clip=(0, 0) + cdp.PHONE_CSS, scale=0.25))
         colours = {p for r in rows for p in r}
@@ -157,6 +161,8 @@ class GameTest(unittest.TestCase):
         # Let go, it stands.
         time.sleep(0.5)
         self.assertAlmostEqual(self.character()[1], moved[1], delta=0.05)
+        # The page itself neither scrolled nor zoomed under the thumb.
+        self.assertEqual(self.b.eval("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
 
     def test_harvest_a_tree_and_a_reload_keeps_the_stock(self):
         self.play()
