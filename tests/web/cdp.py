@@ -197,6 +197,7 @@ class Browser:
         raise DevToolsError("chromium showed no page target")
 
     def _setup(self):
+        self.call("Inspector.enable")
         self.call("Page.enable")
         self.call("Runtime.enable")
         self.call("Emulation.setDeviceMetricsOverride", width=self.css[0], height=self.css[1],
@@ -262,6 +263,13 @@ class Browser:
             message = json.loads(self._ws.recv())
         except websocket.WebSocketTimeoutException:
             raise DevToolsError("no answer to %s in %.0f s" % (what, self.timeout))
+        except (websocket.WebSocketConnectionClosedException, ConnectionError):
+            code = self._proc.poll()
+            raise DevToolsError("chromium went away during %s (%s)" % (
+                what, "exit %d" % code if code is not None else "DevTools closed"))
+        if message.get("method") == "Inspector.targetCrashed":
+            raise DevToolsError("the page crashed during %s%s" % (
+                what, ("; console: " + " | ".join(self.console[-5:])) if self.console else ""))
         if "method" in message:
             self._note(message)
             self._events.append(message)

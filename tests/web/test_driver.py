@@ -121,6 +121,13 @@ class DriverTest(unittest.TestCase):
             again.wait_for("window.thReady === true", timeout=20)
             self.assertEqual(again.dump("store"), {"level": 4})
 
+    def test_a_crashed_page_or_a_gone_browser_is_named(self):
+        with self.assertRaisesRegex(cdp.DevToolsError, "the page crashed"):
+            self.b.call("Page.crash")
+        self.b._proc.kill()
+        with self.assertRaisesRegex(cdp.DevToolsError, "chromium went away"):
+            self.b.eval("1")
+
     def test_the_app_switcher_hides_and_shows_the_page(self):
         self.b.hide()
         self.b.show()

@@ -164,6 +164,30 @@ class GameTest(unittest.TestCase):
         # The page itself neither scrolled nor zoomed under the thumb.
         self.assertEqual(self.b.eval("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
 
+    def test_the_app_switcher_pauses_and_resumes_the_game(self):
+        self.play()
+        # Walking, the thumb held, when the player switches away: the game
+        # stands still in the background.
+        thumb = self.b.from_reference(*THUMB)
+        self.b.down(9, *thumb)
+        self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
+        time.sleep(0.5)
+        self.b.hide()
+        time.sleep(0.3)
+        away = self.character()
+        time.sleep(1.0)
+        self.assertAlmostEqual(self.character()[0], away[0], delta=0.01, msg="paused in the background")
+        self.b.up(9)
+        self.b.show()
+        time.sleep(0.3)
+        # Back, it plays on: the joystick walks it again.
+        back = self.character()
+        self.b.down(9, *thumb)
+        self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
+        time.sleep(0.8)
+        self.b.up(9)
+        self.assertGreater(self.character()[0] - back[0], 1.0, "walks again after the resume")
+
     def test_harvest_a_tree_and_a_reload_keeps_the_stock(self):
         self.play()
         tree = self.b.dump("ResourceSpawner/Tree7")
