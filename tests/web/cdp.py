@@ -21,10 +21,12 @@ The page contract (what the game's web page exposes; see README.md):
 
     window.thReady        true once the home screen's first frame has run
     window.thDump(path)   a string: the JSON that the runner's `dump [PATH]`
-                          prints (every root object without a path)
+                          prints (every root object without a path; a page
+                          that always gives every root is read the same)
     window.thPrefs()      a string: the JSON of the runner's `prefs`
     window.thWhere(path)  a string: the JSON [x, y] of a shown widget's centre
                           in CSS pixels from the page's top left, or "null"
+                          (without it, taken from the dump's screen positions)
     window.thSyncs        how many flushes of the store to IndexedDB have
                           finished (it grows after every save point)
 
@@ -338,16 +340,56 @@ class Browser:
 
     # -- the page contract ------------------------------------------------
 
+    def _require(self, name):
+        if not self.eval("typeof window.%s !== 'undefined'" % name):
+            raise DevToolsError("the page has no window.%s (the page contract: tests/web/README.md)" % name)
+
     def dump(self, path=None):
+        """window.thDump(path), parsed. A page whose thDump gives the whole
+        scene whatever it is asked is read the same: the object at `path` is
+        looked up in it here (None when there is none)."""
+        self._require("thDump")
         arg = "" if path is None else json.dumps(path)
-        return json.loads(self.eval("window.thDump(%s)" % arg))
+        value = json.loads(self.eval("window.thDump(%s)" % arg))
+        if path is not None and isinstance(value, list):
+            found = _find(value, path)
+            return found[-1] if found else None
+        return value
 
     def prefs(self):
+        self._require("thPrefs")
         return json.loads(self.eval("window.thPrefs()"))
 
+    def syncs(self):
+        self._require("thSyncs")
+        return self.eval("window.thSyncs")
+
     def where(self, path):
-        """A shown widget's centre in CSS pixels, or None."""
-        return json.loads(self.eval("window.thWhere(%s)" % json.dumps(path)))
+        """A shown widget's centre in CSS pixels, or None. From
+        window.thWhere, or without it, from the scene's dump: the widget and
+        every object above it active, its position in the game's screen
+        pixels (from the bottom left of the canvas)."""
+        if self.eval("typeof window.thWhere === 'function'"):
+            return json.loads(self.eval("window.thWhere(%s)" % json.dumps(path)))
+        chain = _find(self.dump(), path)
+        if not chain or not all(o.get("active") for o in chain):
+            return None
+        x, y = chain[-1]["position"][:2]
+        w, h, left, top, cw, ch = self.eval(
+            "(() => { const c = document.querySelector('canvas'); const r = c.getBoundingClientRect();"
+            " return [c.width, c.height, r.left, r.top, r.width, r.height]; })()")
+        return [left + x * cw / w, top + (h - y) * ch / h]
+
+    def until(self, check, timeout=10.0, what="the condition", every=0.1):
+        """Polls a Python check until it gives a truthy value, which it returns."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise DevToolsError("not so after %.0f s: %s" % (timeout, what))
+            time.sleep(every)
 
     def tap_widget(self, path, timeout=10.0):
         deadline = time.monotonic() + timeout
@@ -448,6 +490,19 @@ class Browser:
             with open(path, "wb") as f:
                 f.write(data)
         return data
+
+
+def _find(roots, path):
+    """The chain of dumped objects from a root down to `path` (root names
+    joined by "/"), or None."""
+    chain, level = [], roots
+    for name in path.split("/"):
+        match = next((o for o in level if o.get("name") == name), None)
+        if match is None:
+            return None
+        chain.append(match)
+        level = match.get("children", [])
+    return chain
 
 
 def png_size(data):

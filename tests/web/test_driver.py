@@ -2,6 +2,7 @@
 the game page's contract: touches arrive as touches, two fingers at once,
 the screenshot is the phone's size, storage outlives a reload."""
 
+import json
 import os
 import unittest
 
@@ -144,6 +145,26 @@ class DriverTest(unittest.TestCase):
             self.b.wait_for("false", timeout=0.3)
         self.assertEqual(self.b.from_reference(1248, 0), (416, 896))
         self.assertEqual(self.b.from_reference(624, 1344), (208, 448))
+
+    def test_a_page_with_only_a_whole_scene_dump_is_read_the_same(self):
+        self.b.open(self.site.url("index.html?scene"))
+        self.b.wait_for("window.thReady === true", timeout=20)
+        self.assertEqual(self.b.dump("Menu/bGo")["position"], [312, 672, 0])
+        self.assertEqual(self.b.dump("Main Camera")["position"], [0, 10, 0])
+        self.assertIsNone(self.b.dump("Menu/bNone"))
+        self.assertEqual(len(self.b.dump()), 3)
+        # Where a widget shows, from its screen position: a third of the
+        # canvas's device pixels, counted from the top.
+        self.assertEqual(self.b.where("Menu/bGo"), [104, 672])
+        self.assertIsNone(self.b.where("Menu/bOff"), "inactive itself")
+        self.assertIsNone(self.b.where("Hidden/bIn"), "under an inactive parent")
+        with self.assertRaisesRegex(cdp.DevToolsError, r"no window.thPrefs \(the page contract"):
+            self.b.prefs()
+        with self.assertRaisesRegex(cdp.DevToolsError, "no window.thSyncs"):
+            self.b.syncs()
+        self.b.tap_widget("Menu/bGo")
+        seen = json.loads(self.b.eval("window.thSeen()"))
+        self.assertEqual(seen["touches"][0]["touches"], [{"id": 0, "x": 104, "y": 672}])
 
 
 if __name__ == "__main__":

@@ -90,7 +90,7 @@ class GameTest(unittest.TestCase):
 
     def play(self):
         self.b.tap_widget("MenuHome/bPlay", timeout=20)
-        self.b.wait_for("JSON.parse(window.thDump('MenuGame')).active === true", timeout=20)
+        self.b.until(lambda: active(self.b.dump("MenuGame")), timeout=20, what="the game's menu shows")
         time.sleep(0.5)
 
     def character(self):
@@ -123,9 +123,9 @@ class GameTest(unittest.TestCase):
     def save_point(self):
         """The app switcher: the game pauses (a save point) and its store is
         flushed to IndexedDB before the page is shown again."""
-        syncs = self.b.eval("window.thSyncs")
+        syncs = self.b.syncs()
         self.b.hide()
-        self.b.wait_for("window.thSyncs > %d" % syncs, timeout=20)
+        self.b.until(lambda: self.b.syncs() > syncs, timeout=20, what="the store flushed to IndexedDB")
         self.b.show()
 
     # -- the tests ------------------------------------------------------------
@@ -193,9 +193,9 @@ class GameTest(unittest.TestCase):
         tree = self.b.dump("ResourceSpawner/Tree7")
         self.assertEqual(fields(tree, "RESGenerator").get("resource"), "resources/Log")
         at = (tree["position"][0], tree["position"][2])
-        shown = "window.thWhere('MenuGame/bInteraction') !== 'null'"
-        self.walk_to(at, 1.1, seconds=30, until=lambda: self.b.eval(shown))
-        self.b.wait_for(shown, timeout=5)
+        shown = lambda: self.b.where("MenuGame/bInteraction")
+        self.walk_to(at, 1.1, seconds=30, until=shown)
+        self.b.until(shown, timeout=5, what="the interaction button shows beside the tree")
         self.b.tap_widget("MenuGame/bInteraction")
         time.sleep(0.5)
         self.assertFalse(active(self.b.dump("MenuGame/bInteraction")), "hidden while harvesting")
@@ -214,7 +214,7 @@ class GameTest(unittest.TestCase):
     def test_open_the_builder_and_pinch_its_camera(self):
         self.play()
         self.b.tap_widget("MenuGame/bConstruction")
-        self.b.wait_for("JSON.parse(window.thDump('MenuGame/ContructionMenu')).active === true", timeout=10)
+        self.b.until(lambda: active(self.b.dump("MenuGame/ContructionMenu")), what="the catalogue opens")
         time.sleep(1.0)
         self.assertEqual(fields(self.b.dump("Player"), "Player").get("mode"), "Build")
         png = self.b.screenshot(os.path.join(SHOTS, "builder.png"))
@@ -228,7 +228,7 @@ class GameTest(unittest.TestCase):
         low = self.b.dump("Cam/vCamBuilder")["position"][1]
         self.assertLess(low, high - 0.5, "a spread pinch lowers the builder camera")
         self.b.tap_widget("MenuGame/ContructionMenu/bConstructionExit")
-        self.b.wait_for("JSON.parse(window.thDump('MenuGame/ContructionMenu')).active === false", timeout=10)
+        self.b.until(lambda: not active(self.b.dump("MenuGame/ContructionMenu")), what="the catalogue closes")
         self.assertEqual(fields(self.b.dump("Player"), "Player").get("mode"), "Base")
 
 
