@@ -32,7 +32,7 @@ The page contract (what the game's web page exposes; see README.md):
 
 and the page pauses the game on `visibilitychange` to hidden (a save point,
 flushed to IndexedDB) and resumes it on visible; `hide()` and `show()` play
-the app switcher.
+the app switcher with a tab put in front of the page and closed again.
 
 Only Debian's python3-websocket is needed beyond the standard library.
 """
@@ -148,6 +148,7 @@ class Browser:
         self._events = []
         self._next_id = 0
         self._fingers = {}
+        self._front = None  # the tab put in front of the page by hide()
         self.console = []  # page console messages and uncaught exceptions
         self._stderr = open(log, "ab") if log else subprocess.DEVNULL
         port_file = os.path.join(self.profile, "DevToolsActivePort")
@@ -464,18 +465,21 @@ class Browser:
 
     def hide(self):
         """The page goes to the background, as when a phone's player switches
-        apps: `document.hidden` turns true and `visibilitychange` fires."""
-        self._visibility(True)
+        apps: another tab comes to the front, so the page is hidden for real
+        (`visibilitychange` fires, `document.hidden` is true, its animation
+        frames stop) while it can still be read. Fingers still down are
+        cancelled first, as a phone does (a hidden page takes no touches)."""
+        if self._fingers:
+            self.call("Input.dispatchTouchEvent", type="touchCancel", touchPoints=[])
+            self._fingers.clear()
+        if not self._front:
+            self._front = self.call("Target.createTarget", url="about:blank", background=False)["targetId"]
 
     def show(self):
-        self._visibility(False)
-
-    def _visibility(self, hidden):
-        self.eval("""(() => {
-            for (const [key, value] of [["hidden", %s], ["visibilityState", "%s"]])
-                Object.defineProperty(document, key, {configurable: true, get: () => value});
-            document.dispatchEvent(new Event("visibilitychange"));
-        })()""" % ("true" if hidden else "false", "hidden" if hidden else "visible"))
+        """Back to the page: the tab in front of it closes."""
+        if self._front:
+            self.call("Target.closeTarget", targetId=self._front)
+            self._front = None
 
     # -- pictures ---------------------------------------------------------
 

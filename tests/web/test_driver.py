@@ -130,9 +130,16 @@ class DriverTest(unittest.TestCase):
             self.b.eval("1")
 
     def test_the_app_switcher_hides_and_shows_the_page(self):
+        frames = "new Promise(r => { let n = 0; const f = () => { n++; requestAnimationFrame(f); };" \
+                 " requestAnimationFrame(f); setTimeout(() => r(n), 400); })"
+        self.b.down(1, 50, 50)
         self.b.hide()
+        self.assertEqual(self.seen()["visibility"], ["hidden hidden"])
+        self.assertEqual([t["type"] for t in self.seen()["touches"]], ["touchstart", "touchcancel"])
+        self.assertEqual(self.b.eval(frames), 0, "no frames drawn in the background")
         self.b.show()
         self.assertEqual(self.seen()["visibility"], ["hidden hidden", "visible"])
+        self.assertGreater(self.b.eval(frames), 3, "drawing again")
 
     def test_widgets_are_tapped_where_the_page_says_and_errors_are_named(self):
         self.assertEqual(self.b.tap_widget("Button"), [208, 448])

@@ -166,8 +166,8 @@ class GameTest(unittest.TestCase):
 
     def test_the_app_switcher_pauses_and_resumes_the_game(self):
         self.play()
-        # Walking, the thumb held, when the player switches away: the game
-        # stands still in the background.
+        # Walking, the thumb held, when the player switches away (the phone
+        # cancels the touch): the game stands still in the background.
         thumb = self.b.from_reference(*THUMB)
         self.b.down(9, *thumb)
         self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
@@ -177,11 +177,12 @@ class GameTest(unittest.TestCase):
         away = self.character()
         time.sleep(1.0)
         self.assertAlmostEqual(self.character()[0], away[0], delta=0.01, msg="paused in the background")
-        self.b.up(9)
         self.b.show()
         time.sleep(0.3)
-        # Back, it plays on: the joystick walks it again.
+        # Back, it stands where it was (no catching up on the time away),
+        # and plays on: the joystick walks it again.
         back = self.character()
+        self.assertAlmostEqual(back[0], away[0], delta=0.05, msg="no jump on the resume")
         self.b.down(9, *thumb)
         self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
         time.sleep(0.8)
