@@ -368,14 +368,14 @@ class Browser:
     def where(self, path):
         """A shown widget's centre in CSS pixels, or None. From
         window.thWhere, or without it, from the scene's dump: the widget and
-        every object above it active, its position in the game's screen
-        pixels (from the bottom left of the canvas)."""
+        every object above it active, the centre of its rectangle in the
+        game's screen pixels (from the bottom left of the canvas)."""
         if self.eval("typeof window.thWhere === 'function'"):
             return json.loads(self.eval("window.thWhere(%s)" % json.dumps(path)))
         chain = _find(self.dump(), path)
         if not chain or not all(o.get("active") for o in chain):
             return None
-        x, y = chain[-1]["position"][:2]
+        x, y = _centre(chain[-1])
         w, h, left, top, cw, ch = self.eval(
             "(() => { const c = document.querySelector('canvas'); const r = c.getBoundingClientRect();"
             " return [c.width, c.height, r.left, r.top, r.width, r.height]; })()")
@@ -507,6 +507,21 @@ def _find(roots, path):
         chain.append(match)
         level = match.get("children", [])
     return chain
+
+
+def _centre(o):
+    """A dumped widget's centre on the screen: its position is its pivot's,
+    and a rectangle of fixed size (its anchors together) reaches from there
+    by its size times its world scale."""
+    x, y = o["position"][:2]
+    for c in o.get("components", []):
+        f = c.get("fields", {})
+        if c.get("type") == "RectTransform" and f.get("anchorMin") == f.get("anchorMax"):
+            sx, sy = (o.get("scale") or [1, 1])[:2]
+            px, py = f.get("pivot", [0.5, 0.5])
+            w, h = f.get("sizeDelta", [0, 0])
+            return x + (0.5 - px) * w * sx, y + (0.5 - py) * h * sy
+    return x, y
 
 
 def png_size(data):

@@ -159,10 +159,12 @@ class DriverTest(unittest.TestCase):
         self.assertEqual(self.b.dump("Menu/bGo")["position"], [312, 672, 0])
         self.assertEqual(self.b.dump("Main Camera")["position"], [0, 10, 0])
         self.assertIsNone(self.b.dump("Menu/bNone"))
-        self.assertEqual(len(self.b.dump()), 3)
+        self.assertEqual([o["name"] for o in self.b.dump()], ["Menu", "Hidden", "Main Camera"])
         # Where a widget shows, from its screen position: a third of the
         # canvas's device pixels, counted from the top.
         self.assertEqual(self.b.where("Menu/bGo"), [104, 672])
+        # A rectangle's centre, not its pivot: (1188 - 60, 2618 - 62.5).
+        self.assertEqual(self.b.where("Menu/bCorner"), [376, (2688 - 2555.5) / 3])
         self.assertIsNone(self.b.where("Menu/bOff"), "inactive itself")
         self.assertIsNone(self.b.where("Hidden/bIn"), "under an inactive parent")
         with self.assertRaisesRegex(cdp.DevToolsError, r"no window.thPrefs \(the page contract"):
