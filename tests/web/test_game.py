@@ -131,6 +131,7 @@ class GameTest(unittest.TestCase):
     # -- the tests ------------------------------------------------------------
 
     def test_the_home_screen_at_a_phones_size(self):
+        print("web: first home-screen frame after %.1f s" % self.ready_seconds, end=" ... ", flush=True)
         png = self.b.screenshot(os.path.join(SHOTS, "home.png"))
         self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
         self.assertTrue(active(self.b.dump("MenuHome")))
@@ -142,7 +143,6 @@ class GameTest(unittest.TestCase):
         w, h, rows = cdp.png_pixels(self.b.screenshot(clip=(0, 0) + cdp.PHONE_CSS, scale=0.25))
         colours = {p for r in rows for p in r}
         self.assertGreater(len(colours), 50, "the home screen looks empty")
-        print("web: first home-screen frame after %.1f s" % self.ready_seconds)
 
     def test_play_then_walk_with_the_joystick(self):
         self.play()
