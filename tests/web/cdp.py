@@ -4,9 +4,11 @@ One `Browser` is one fresh Chromium (its own profile folder, so nothing leaks
 from one test to the next) with a single page, emulating a phone held in
 portrait: a 416 x 896 CSS-pixel viewport at a device pixel ratio of 3, which is
 the game's 1248 x 2688 reference screen in device pixels. Touch emulation is
-switched on before the first navigation, so the page sees touch events
-(`touchstart`, `touchmove`, `touchend`, pointer type "touch") and no mouse;
-without it Chromium turns dispatched touches into mouse events.
+switched on before the first navigation, so the page finds a touch screen
+from its first load (`navigator.maxTouchPoints`, `ontouchstart`, a coarse
+pointer) and gets touch events (`touchstart`, `touchmove`, `touchend`,
+pointer type "touch") and no mouse; switched on later, the page's start-up
+saw no touch screen.
 
     with Server(folder) as site, Browser() as b:
         b.open(site.url("index.html"))
@@ -14,7 +16,7 @@ without it Chromium turns dispatched touches into mouse events.
         b.tap(200, 400)                  # CSS pixels from the top left
         b.pinch(208, 448, 100, 300, 0.5)  # two fingers at once
         state = b.dump()                 # window.thDump(), parsed
-        png = b.screenshot()             # 1248 x 2688 bytes of PNG
+        png = b.screenshot()             # a 1248 x 2688 PNG
         b.reload()                       # same profile: IndexedDB is kept
 
 The page contract (what the game's web page exposes; see README.md):
