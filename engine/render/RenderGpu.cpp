@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlPlatform.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RendererInternal.h"
 #include "engine/render/Shaders.h"
@@ -15,9 +16,10 @@ namespace th::rendering {
 namespace {
 
 GLuint Compile(GLenum type, const char* defines, const char* body, const char* what) {
-    const char* sources[] = {shaders::kCommon, defines, body};
+    // Desktop GL 3.3 core or ES 3.0 (WebGL 2): the context says which.
+    const char* sources[] = {ShaderPrelude(CurrentGlVersion().flavor), shaders::kCommon, defines, body};
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 3, sources, nullptr);
+    glShaderSource(s, 4, sources, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -136,8 +138,7 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         }
     } else {
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
+        DrawNoColor();
     }
     if (depthMode != 0 && s > 1) {
         // A texture, so the camera's depth texture can be copied from its first samples.
@@ -238,6 +239,8 @@ GLuint Gpu::Texture(Renderer::Impl& m, const th::Texture* t, RenderStats& stats)
     SetSampling(t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR,
                 t->wrap == th::Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     t->uploadedRevision = t->revision();
+    t->uploadedWidth = t->width();
+    t->uploadedHeight = t->height();
     ++stats.textureUploads;
     return t->glName;
 }

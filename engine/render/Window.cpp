@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/render/GlPlatform.h"
 
 namespace th {
 namespace {
@@ -119,9 +120,11 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
         return nullptr;
     }
     SDL_GL_MakeCurrent(win->window_, win->context_);
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Window: OpenGL 3.3 or newer is needed, the driver offers " +
-                   std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+    const rendering::GlVersion gl = rendering::CurrentGlVersion();
+    if (!rendering::GlVersionIsEnough(gl)) {
+        Log::Error(std::string("Window: ") + (gl.flavor == rendering::GlFlavor::Es ? "OpenGL ES 3.0" : "OpenGL 3.3") +
+                   " or newer is needed, the driver offers " + std::to_string(gl.major) + "." +
+                   std::to_string(gl.minor));
         return nullptr;
     }
     if (!win->offscreen_) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
