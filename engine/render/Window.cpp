@@ -97,9 +97,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
         }
     }
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.glEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.glEs ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the renderer draws into its own targets
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
@@ -116,7 +117,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     }
     win->context_ = SDL_GL_CreateContext(win->window_);
     if (!win->context_) {
-        Log::Error(std::string("Window: cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("Window: cannot create an ") + (options.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
+                   " context: " + SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(win->window_, win->context_);
