@@ -43,9 +43,30 @@ const char* ShaderPrelude(GlFlavor flavor) {
            "precision highp sampler2DShadow;\n";
 }
 
+// Built against GLES 3.0 headers (the web build's), multisampled textures are
+// not even named; the renderer then never asks for them.
+#if defined(GL_TEXTURE_2D_MULTISAMPLE)
 bool HasMultisampleTextures(GlFlavor flavor) {
     return flavor == GlFlavor::Desktop;
 }
+
+void AttachMultisampleTexture(GLuint texture, GLenum attachment, GLenum format, int samples, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, format, width, height, GL_TRUE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+}
+
+void BindMultisampleTexture(GLuint texture) {
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+}
+#else
+bool HasMultisampleTextures(GlFlavor) {
+    return false;
+}
+void AttachMultisampleTexture(GLuint, GLenum, GLenum, int, int, int) {}
+void BindMultisampleTexture(GLuint) {}
+#endif
 
 void DrawNoColor() {
     const GLenum none = GL_NONE;

@@ -33,6 +33,12 @@ const char* ShaderPrelude(GlFlavor flavor);
 // resolve reads their samples. Without them the scene is drawn single-sampled.
 bool HasMultisampleTextures(GlFlavor flavor);
 
+// A multisampled TEXTURE (made with glGenTextures) of SAMPLES x FORMAT, WIDTH
+// x HEIGHT, attached to the bound framebuffer at ATTACHMENT; and binding one
+// (0: none) to the active texture unit. Only where HasMultisampleTextures.
+void AttachMultisampleTexture(GLuint texture, GLenum attachment, GLenum format, int samples, int width, int height);
+void BindMultisampleTexture(GLuint texture);
+
 // The bound draw framebuffer draws no colour (a depth-only target).
 void DrawNoColor();
 

@@ -126,9 +126,7 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
             // A texture, so the resolve can read its samples.
             colorIsTexture = true;
             glGenTextures(1, &color);
-            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color);
-            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_RGBA8, w, h, GL_TRUE);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, color, 0);
+            AttachMultisampleTexture(color, GL_COLOR_ATTACHMENT0, GL_RGBA8, s, w, h);
         } else {
             colorIsTexture = true;
             glGenTextures(1, &color);
@@ -144,10 +142,7 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
         // A texture, so the camera's depth texture can be copied from its first samples.
         depthIsTexture = true;
         glGenTextures(1, &depth);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depth);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_DEPTH_COMPONENT24, w, h, GL_TRUE);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, depth, 0);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        AttachMultisampleTexture(depth, GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, s, w, h);
     } else if (depthMode == 1) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -215,7 +210,7 @@ void DrawInstanced(const Batch& b, GLuint instanceVbo) {
 void DrawFromSamples(const Renderer::Impl& m, const Program& program, GLuint source) {
     glUseProgram(program.id);
     glActiveTexture(GL_TEXTURE0 + kResolveUnit);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, source);
+    BindMultisampleTexture(source);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
