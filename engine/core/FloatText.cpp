@@ -25,34 +25,40 @@ template <class T> T ParseC(const char* text) {
         return std::strtod(text, nullptr);
 }
 
-// Reads DIGITS (without the point) and the decimal exponent back as a T.
-template <class T> T FromDigits(const std::string& digits, int exponent) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%c%c%se%d", digits[0], LocalePoint(), digits.c_str() + 1, exponent);
+// Significant decimal digits, '\0'-terminated; never more than 17.
+struct Digits {
+    char d[24] = {};
+    int n = 0;
+};
+
+// Reads DIGITS and the decimal exponent of the first one back as a T.
+template <class T> T FromDigits(const Digits& digits, int exponent) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%c%c%se%d", digits.d[0], LocalePoint(), digits.d + 1, exponent);
     return ParseC<T>(buf);
 }
 
 // Adds one unit in the last place of DIGITS (up when UP, else down), keeping the
 // digit count: 999 + 1 is 100 with the exponent one higher, 100 - 1 is 999 one lower.
-void StepLastDigit(std::string& digits, int& exponent, bool up) {
-    int i = static_cast<int>(digits.size()) - 1;
+void StepLastDigit(Digits& digits, int& exponent, bool up) {
+    char* d = digits.d;
+    int i = digits.n - 1;
     if (up) {
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
-            digits[static_cast<std::size_t>(i--)] = '0';
+        while (i >= 0 && d[i] == '9')
+            d[i--] = '0';
         if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            digits.pop_back();
+            d[0] = '1'; // the rest are zeros now
             ++exponent;
         } else {
-            ++digits[static_cast<std::size_t>(i)];
+            ++d[i];
         }
     } else {
-        while (i >= 0 && digits[static_cast<std::size_t>(i)] == '0')
-            digits[static_cast<std::size_t>(i--)] = '9';
-        --digits[static_cast<std::size_t>(i)]; // digits[0] is never 0
-        if (digits[0] == '0') {
-            digits.erase(digits.begin());
-            digits.push_back('9');
+        while (i >= 0 && d[i] == '0')
+            d[i--] = '9';
+        --d[i]; // the first digit is never 0
+        if (d[0] == '0') {
+            std::memmove(d, d + 1, static_cast<std::size_t>(digits.n - 1));
+            d[digits.n - 1] = '9';
             --exponent;
         }
     }
@@ -60,22 +66,23 @@ void StepLastDigit(std::string& digits, int& exponent, bool up) {
 
 // The shortest decimal digits (no trailing zeros) and exponent that read back as
 // the finite, positive A; of two such, the nearer one.
-template <class T> void ShortestDigits(T a, std::string& digits, int& exponent) {
+template <class T> void ShortestDigits(T a, Digits& digits, int& exponent) {
     constexpr int kMaxDigits = std::numeric_limits<T>::max_digits10;
     for (int p = 1; p <= kMaxDigits; ++p) {
-        char buf[64];
+        char buf[48];
         std::snprintf(buf, sizeof buf, "%.*e", p - 1, static_cast<double>(a));
-        digits.clear();
+        digits.n = 0;
         const char* c = buf;
         for (; *c && *c != 'e'; ++c)
-            if (*c >= '0' && *c <= '9') digits += *c;
+            if (*c >= '0' && *c <= '9') digits.d[digits.n++] = *c;
+        digits.d[digits.n] = '\0';
         exponent = std::atoi(c + 1);
         const T nearest = FromDigits<T>(digits, exponent);
         bool found = nearest == a;
         if (!found && p < kMaxDigits) {
             // Near a power of two the values that read back lie further on one side
             // than the other, so the neighbour across A can fit where the nearest misses.
-            std::string other = digits;
+            Digits other = digits;
             int otherExponent = exponent;
             StepLastDigit(other, otherExponent, nearest < a);
             if (FromDigits<T>(other, otherExponent) == a) {
@@ -86,8 +93,8 @@ template <class T> void ShortestDigits(T a, std::string& digits, int& exponent) 
         }
         if (found || p == kMaxDigits) break;
     }
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (digits.n > 1 && digits.d[digits.n - 1] == '0')
+        digits.d[--digits.n] = '\0';
 }
 
 std::to_chars_result Put(char* first, char* last, const char* text, std::size_t n) {
@@ -102,41 +109,46 @@ template <class T> std::to_chars_result Shortest(char* first, char* last, T v) {
     if (std::isinf(v)) return negative ? Put(first, last, "-inf", 4) : Put(first, last, "inf", 3);
     if (v == 0) return negative ? Put(first, last, "-0", 2) : Put(first, last, "0", 1);
     const T a = std::fabs(v);
-    std::string digits;
+    Digits digits;
     int x = 0;
     ShortestDigits(a, digits, x);
-    const int n = static_cast<int>(digits.size());
+    const int n = digits.n;
     const int absX = x < 0 ? -x : x;
     const int sciLength = n + (n > 1 ? 1 : 0) + 2 + (absX >= 100 ? 3 : 2);
     const int fixedLength = x >= 0 ? (n > x + 1 ? n + 1 : x + 1) : n + 1 - x;
 
-    std::string text = negative ? "-" : "";
+    // At most 25 characters: the sign and 24 (the longer form is never taken).
+    char text[48];
+    int at = 0;
+    if (negative) text[at++] = '-';
     if (fixedLength <= sciLength) {
         if (x >= 0 && n <= x + 1) {
             // A whole number: its exact digits, as the standard overloads write them.
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(a));
-            text += buf;
+            at += std::snprintf(text + at, sizeof text - static_cast<std::size_t>(at), "%.0f", static_cast<double>(a));
         } else if (x >= 0) {
-            text.append(digits, 0, static_cast<std::size_t>(x + 1));
-            text += '.';
-            text.append(digits, static_cast<std::size_t>(x + 1), std::string::npos);
+            std::memcpy(text + at, digits.d, static_cast<std::size_t>(x + 1));
+            at += x + 1;
+            text[at++] = '.';
+            std::memcpy(text + at, digits.d + x + 1, static_cast<std::size_t>(n - x - 1));
+            at += n - x - 1;
         } else {
-            text += "0.";
-            text.append(static_cast<std::size_t>(-x - 1), '0');
-            text += digits;
+            text[at++] = '0';
+            text[at++] = '.';
+            for (int i = 0; i < -x - 1; ++i)
+                text[at++] = '0';
+            std::memcpy(text + at, digits.d, static_cast<std::size_t>(n));
+            at += n;
         }
     } else {
-        text += digits[0];
+        text[at++] = digits.d[0];
         if (n > 1) {
-            text += '.';
-            text.append(digits, 1, std::string::npos);
+            text[at++] = '.';
+            std::memcpy(text + at, digits.d + 1, static_cast<std::size_t>(n - 1));
+            at += n - 1;
         }
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "e%c%02d", x < 0 ? '-' : '+', absX);
-        text += buf;
+        at += std::snprintf(text + at, sizeof text - static_cast<std::size_t>(at), "e%c%02d", x < 0 ? '-' : '+', absX);
     }
-    return Put(first, last, text.data(), text.size());
+    return Put(first, last, text, static_cast<std::size_t>(at));
 }
 
 bool StartsWithWord(const char* p, const char* last, const char* word) {
@@ -202,9 +214,19 @@ template <class T> std::from_chars_result Read(const char* first, const char* la
         }
     }
 
-    std::string text(first, p);
-    if (pointAt) text[static_cast<std::size_t>(pointAt - first)] = LocalePoint();
-    const T value = ParseC<T>(text.c_str());
+    // strtod wants a terminated string; numbers as long as the buffer are rare.
+    const std::size_t length = static_cast<std::size_t>(p - first);
+    char small[64];
+    std::string large;
+    char* text = small;
+    if (length >= sizeof small) {
+        large.resize(length);
+        text = large.data();
+    }
+    std::memcpy(text, first, length);
+    text[length] = '\0';
+    if (pointAt) text[pointAt - first] = LocalePoint();
+    const T value = ParseC<T>(text);
     if (std::isinf(value) || (value == 0 && nonZero)) return {p, std::errc::result_out_of_range};
     out = value;
     return {p, std::errc()};

@@ -226,7 +226,7 @@ TEST(FloatTextTest, ReadsFloatsWithTheirOwnRange) {
     // Every float's shortest text reads back as that float on the fallback path.
     std::mt19937 random(5);
     for (int i = 0; i < 20000; ++i) {
-        const std::uint32_t bits = random();
+        const std::uint32_t bits = static_cast<std::uint32_t>(random());
         float v;
         std::memcpy(&v, &bits, sizeof v);
         if (!std::isfinite(v)) continue;
