@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 
 namespace th {
@@ -38,12 +39,12 @@ std::size_t FormatFloat(float value, char* out, std::size_t size) {
     // The script reads a double and narrows it to float. The shortest float
     // decimal almost always comes back as the same float that way; where it
     // would not, the double's shortest decimal does, always.
-    auto [end, ec] = std::to_chars(out, out + size, value);
+    auto [end, ec] = ShortestText(out, out + size, value);
     if (ec != std::errc()) return 0;
     double back = 0;
-    const auto parsed = std::from_chars(out, end, back);
+    const auto parsed = ReadFloat(out, end, back);
     if (parsed.ec == std::errc() && static_cast<float>(back) == value) return static_cast<std::size_t>(end - out);
-    auto [end2, ec2] = std::to_chars(out, out + size, static_cast<double>(value));
+    auto [end2, ec2] = ShortestText(out, out + size, static_cast<double>(value));
     return ec2 == std::errc() ? static_cast<std::size_t>(end2 - out) : 0;
 }
 

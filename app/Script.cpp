@@ -6,12 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/FloatText.h"
+
 namespace th {
 namespace {
 
 bool ParseDouble(const std::string& text, double& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = ReadFloat(text.data(), end, out);
     return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(out);
 }
 

@@ -10,6 +10,7 @@
 
 #include <cxxabi.h>
 
+#include "engine/core/FloatText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 
@@ -282,9 +283,9 @@ Object* ReadRef(const Json& j, const RefKind& kind, ReadContext& ctx, bool& ok) 
 Json FloatJson(float v) {
     if (!std::isfinite(v)) return v; // nlohmann writes these as null
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = ShortestText(buf, buf + sizeof buf, v);
     double d = 0;
-    std::from_chars(buf, res.ptr, d);
+    ReadFloat(buf, res.ptr, d);
     return d;
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/FloatText.h"
+
 namespace th {
 namespace {
 
@@ -115,7 +117,7 @@ void AppendJsonNumber(std::string& out, float v) {
         return;
     }
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto r = ShortestText(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 

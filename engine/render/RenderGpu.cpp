@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlPlatform.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RendererInternal.h"
 #include "engine/render/Shaders.h"
@@ -15,9 +16,10 @@ namespace th::rendering {
 namespace {
 
 GLuint Compile(GLenum type, const char* defines, const char* body, const char* what) {
-    const char* sources[] = {shaders::kCommon, defines, body};
+    // Desktop GL 3.3 core or ES 3.0 (WebGL 2): the context says which.
+    const char* sources[] = {ShaderPrelude(CurrentGlVersion().flavor), shaders::kCommon, defines, body};
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 3, sources, nullptr);
+    glShaderSource(s, 4, sources, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -124,9 +126,7 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
             // A texture, so the resolve can read its samples.
             colorIsTexture = true;
             glGenTextures(1, &color);
-            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, color);
-            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_RGBA8, w, h, GL_TRUE);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, color, 0);
+            AttachMultisampleTexture(color, GL_COLOR_ATTACHMENT0, GL_RGBA8, s, w, h);
         } else {
             colorIsTexture = true;
             glGenTextures(1, &color);
@@ -136,17 +136,13 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         }
     } else {
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
+        DrawNoColor();
     }
     if (depthMode != 0 && s > 1) {
         // A texture, so the camera's depth texture can be copied from its first samples.
         depthIsTexture = true;
         glGenTextures(1, &depth);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depth);
-        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, s, GL_DEPTH_COMPONENT24, w, h, GL_TRUE);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, depth, 0);
-        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+        AttachMultisampleTexture(depth, GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, s, w, h);
     } else if (depthMode == 1) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -214,7 +210,7 @@ void DrawInstanced(const Batch& b, GLuint instanceVbo) {
 void DrawFromSamples(const Renderer::Impl& m, const Program& program, GLuint source) {
     glUseProgram(program.id);
     glActiveTexture(GL_TEXTURE0 + kResolveUnit);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, source);
+    BindMultisampleTexture(source);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -238,6 +234,8 @@ GLuint Gpu::Texture(Renderer::Impl& m, const th::Texture* t, RenderStats& stats)
     SetSampling(t->filter == th::Texture::Filter::Point ? GL_NEAREST : GL_LINEAR,
                 t->wrap == th::Texture::Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     t->uploadedRevision = t->revision();
+    t->uploadedWidth = t->width();
+    t->uploadedHeight = t->height();
     ++stats.textureUploads;
     return t->glName;
 }

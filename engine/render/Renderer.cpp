@@ -13,6 +13,7 @@
 #include "engine/input/ScreenshotProvider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CurvedWorldController.h"
+#include "engine/render/GlPlatform.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RendererInternal.h"
@@ -47,15 +48,21 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
     ok = ok && m.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "", "sky");
     ok = ok && m.particle.Build(shaders::kParticleVertex, shaders::kParticleFragment, "", "particle");
     ok = ok && m.ui.Build(shaders::kUiVertex, shaders::kUiFragment, "", "ui");
-    ok = ok && m.resolveProgram.Build(shaders::kFullScreenVertex, shaders::kResolveFragment, "", "resolve");
-    ok =
-        ok && m.depthResolveProgram.Build(shaders::kFullScreenVertex, shaders::kDepthResolveFragment, "", "depth copy");
-    if (!ok) return;
-    for (const Program* p : {&m.resolveProgram, &m.depthResolveProgram}) {
-        glUseProgram(p->id);
-        glUniform1i(p->U("uSource"), rendering::kResolveUnit);
+    // The resolves read multisampled textures, which ES 3.0 has not.
+    m.multisampleTextures = rendering::HasMultisampleTextures(rendering::CurrentGlVersion().flavor);
+    if (m.multisampleTextures) {
+        ok = ok && m.resolveProgram.Build(shaders::kFullScreenVertex, shaders::kResolveFragment, "", "resolve");
+        ok = ok &&
+             m.depthResolveProgram.Build(shaders::kFullScreenVertex, shaders::kDepthResolveFragment, "", "depth copy");
     }
-    m.resolveSamples = m.resolveProgram.U("uSamples");
+    if (!ok) return;
+    if (m.multisampleTextures) {
+        for (const Program* p : {&m.resolveProgram, &m.depthResolveProgram}) {
+            glUseProgram(p->id);
+            glUniform1i(p->U("uSource"), rendering::kResolveUnit);
+        }
+        m.resolveSamples = m.resolveProgram.U("uSamples");
+    }
     m.shadowLightViewProj = m.shadow.U("uLightViewProj");
     m.shadowCameraPos = m.shadow.U("uCameraPos");
     m.shadowBend = m.shadow.U("uBend");
@@ -263,7 +270,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
                          glm::vec2 bend) {
     Impl& m = *impl_;
     const int sw = cam.scaledPixelWidth(), sh = cam.scaledPixelHeight();
-    const int samples = m.msaa > 1 ? m.msaa : 0;
+    const int samples = m.msaa > 1 && m.multisampleTextures ? m.msaa : 0;
     const bool wantDepth = (cam.depthTextureMode & (Camera::Depth | Camera::DepthNormals)) != 0;
     const rendering::SceneView sv{&cam, view, proj, proj * view, camPos, camFwd, bend, sw, sh};
 
@@ -368,19 +375,13 @@ bool Renderer::ReadTexture(const Texture& texture, Texture& out) {
         Log::Error("Renderer: cannot read " + what + ": it was never sent to the GPU");
         return false;
     }
-    GLint previous = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, texture.glName);
     // The GPU copy keeps the size of its last upload, whatever the CPU side says now.
-    GLint w = 0, h = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    const int w = texture.uploadedWidth, h = texture.uploadedHeight;
     out.Resize(w, h);
-    if (w > 0 && h > 0) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels32().data());
+    if (w > 0 && h > 0 && !rendering::ReadTexturePixels(texture.glName, w, h, out.pixels32().data())) {
+        Log::Error("Renderer: cannot read " + what + ": it cannot be attached to a framebuffer");
+        return false;
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     out.SetReadable(true);
     out.Apply();
     return true;

@@ -200,6 +200,7 @@ struct Renderer::Impl {
     rendering::Target depthCopy; // the camera's depth texture
     rendering::Target shadowMap;
     int msaa = 4;
+    bool multisampleTextures = true; // false on ES 3.0: the scene is drawn single-sampled
     bool depthValid = false;
 
     // The frame's batches: opaque ones first, then from `firstBlended` the

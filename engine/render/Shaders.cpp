@@ -4,7 +4,7 @@ namespace th::shaders {
 
 // The bend mirrors CurvedWorldController::BendDrop: uBend.x is
 // curvatureSize * kCurvatureScale, uBend.y the flat radius.
-const char* const kCommon = R"(#version 330 core
+const char* const kCommon = R"(
 uniform vec3 uCameraPos;
 uniform vec2 uBend;
 vec3 BendWorld(vec3 p) {
@@ -178,7 +178,7 @@ void main() {}
 const char* const kSkyVertex = R"(
 out float vHeight;
 void main() {
-    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
     vHeight = p.y * 0.5 + 0.5;
     gl_Position = vec4(p, 1.0, 1.0);
 }
@@ -235,7 +235,7 @@ void main() {
 
 const char* const kFullScreenVertex = R"(
 void main() {
-    vec2 p = vec2((gl_VertexID & 1) * 4.0 - 1.0, (gl_VertexID & 2) * 2.0 - 1.0);
+    vec2 p = vec2(float(gl_VertexID & 1) * 4.0 - 1.0, float(gl_VertexID & 2) * 2.0 - 1.0);
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";

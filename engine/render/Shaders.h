@@ -2,7 +2,7 @@
 // GLSL sources of the renderer (internal to engine/render).
 namespace th::shaders {
 
-extern const char* const kCommon;     // version line and the world bend
+extern const char* const kCommon;     // the world bend (after rendering::ShaderPrelude)
 extern const char* const kMeshVertex; // lit, unlit, transparent, water (by defines)
 extern const char* const kMeshFragment;
 extern const char* const kShadowVertex;

@@ -66,6 +66,8 @@ public:
     // Renderer bookkeeping (mutable: the renderer sees textures through const pointers).
     mutable unsigned glName = 0;
     mutable std::uint64_t uploadedRevision = 0;
+    mutable int uploadedWidth = 0; // the GPU copy's size (ES cannot ask a texture for it)
+    mutable int uploadedHeight = 0;
 
 private:
     int width_ = 0;

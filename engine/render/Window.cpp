@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
+#include "engine/render/GlPlatform.h"
 
 namespace th {
 namespace {
@@ -96,9 +97,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
         }
     }
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.glEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.glEs ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // the renderer draws into its own targets
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
@@ -115,13 +117,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options) {
     }
     win->context_ = SDL_GL_CreateContext(win->window_);
     if (!win->context_) {
-        Log::Error(std::string("Window: cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("Window: cannot create an ") + (options.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
+                   " context: " + SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(win->window_, win->context_);
-    if (epoxy_gl_version() < 33) {
-        Log::Error("Window: OpenGL 3.3 or newer is needed, the driver offers " +
-                   std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+    const rendering::GlVersion gl = rendering::CurrentGlVersion();
+    if (!rendering::GlVersionIsEnough(gl)) {
+        Log::Error(std::string("Window: ") + (gl.flavor == rendering::GlFlavor::Es ? "OpenGL ES 3.0" : "OpenGL 3.3") +
+                   " or newer is needed, the driver offers " + std::to_string(gl.major) + "." +
+                   std::to_string(gl.minor));
         return nullptr;
     }
     if (!win->offscreen_) SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);

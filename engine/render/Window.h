@@ -22,9 +22,12 @@ struct WindowOptions {
     bool vsync = true;
     // The drawable size becomes th::Screen's size (and follows resizes).
     bool drivesScreenSize = true;
+    // An OpenGL ES 3.0 context (what a browser's WebGL 2 is) in place of
+    // desktop 3.3 core; the renderer takes either.
+    bool glEs = false;
 };
 
-// The desktop window and its OpenGL 3.3 core context. Its event pump turns
+// The desktop window and its OpenGL 3.3 core (or ES 3.0) context. Its event pump turns
 // SDL events into engine input: fingers as touches, the mouse as finger
 // kMouseFingerId, the wheel as Input::Scroll, keys as KeyDown/KeyUp, and text
 // input for the on-screen keyboard. Positions go to input in th::Screen
