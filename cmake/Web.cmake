@@ -81,6 +81,8 @@ set(TH_WEB_SHELL "${CMAKE_SOURCE_DIR}/app/web/shell.html")
 set(TH_WEB_LINK
     ${TH_WEB_FLAGS}
     -sFETCH=1
+    # The window's OpenGL 3.3 core request becomes WebGL 2's ES 3.0 (engine/platform/web/WebGlContext.cpp).
+    -Wl,--wrap=SDL_GL_SetAttribute
     -lopenal
     -lidbfs.js
     -sMIN_WEBGL_VERSION=2

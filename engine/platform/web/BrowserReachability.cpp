@@ -10,7 +10,9 @@ namespace {
 class BrowserOnlineSource final : public ReachabilitySource {
 public:
     bool Query() override {
-        return EM_ASM_INT({ return (typeof navigator == = 'undefined' || navigator.onLine != = false) ? 1 : 0; }) != 0;
+        // clang-format off
+        return EM_ASM_INT({ return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; }) != 0;
+        // clang-format on
     }
 };
 
