@@ -11,8 +11,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/Application.h"
 #include "app/Drawing.h"
@@ -73,8 +77,65 @@ void Frame() {
     }
 }
 
-void Start() {
+// The page's query may set the few options that make sense for a player or
+// a test in the browser (?seed=7&offline&backend=...), as the command line
+// would; the rest of the command line (paths, scripts, sizes) is not the
+// page's to set.
+constexpr std::string_view kPageOptions[] = {"seed", "backend", "online", "offline", "ads"};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string Unescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+RunOptions PageOptions() {
     RunOptions options;
+    std::string_view query = emscripten_run_script_string("location.search");
+    if (query.starts_with('?')) query.remove_prefix(1);
+    std::vector<std::string> args{"timberholm"};
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        const std::size_t eq = pair.find('=');
+        const std::string name = Unescape(pair.substr(0, eq));
+        if (std::find(std::begin(kPageOptions), std::end(kPageOptions), name) == std::end(kPageOptions)) {
+            Log::Warning("page: the option \"" + name + "\" is not one the page takes; ignored");
+            continue;
+        }
+        args.push_back("--" + name + (eq == std::string_view::npos ? "" : "=" + Unescape(pair.substr(eq + 1))));
+    }
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    std::string error;
+    if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+        Log::Error("page: " + error + "; the game starts with its defaults");
+        options = RunOptions();
+    }
+    return options;
+}
+
+void Start() {
+    RunOptions options = PageOptions();
     options.dataDir = kDataDir;
     WindowOptions wo;
     wo.resizable = true;
