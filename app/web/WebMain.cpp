@@ -24,6 +24,7 @@
 #include "app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/data/Dump.h"
+#include "engine/device/Device.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Scene.h"
@@ -181,6 +182,11 @@ EMSCRIPTEN_KEEPALIVE void th_web_start() {
 // The page was hidden (1) or shown again (0).
 EMSCRIPTEN_KEEPALIVE void th_web_visibility(int hidden) {
     th::SetPaused(hidden != 0);
+}
+
+// The page went online or offline: the reachability answer is asked again.
+EMSCRIPTEN_KEEPALIVE void th_web_reachability_changed() {
+    th::Device::RefreshReachability();
 }
 
 // The scene as the automation runner's `dump` gives it, one JSON text; the

@@ -66,7 +66,7 @@ ReachabilityMonitor::ReachabilityMonitor(std::unique_ptr<ReachabilitySource> sou
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) {
         Log::Warning(std::string("Reachability: no worker (eventfd: ") + std::strerror(errno) +
-                     "); the first answer stays");
+                     "); a refresh asks on the caller");
         return;
     }
     // The process's signals (an interrupt, a termination) are the main
@@ -79,7 +79,7 @@ ReachabilityMonitor::ReachabilityMonitor(std::unique_ptr<ReachabilitySource> sou
     try {
         worker_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
-        Log::Warning(std::string("Reachability: no worker (") + e.what() + "); the first answer stays");
+        Log::Warning(std::string("Reachability: no worker (") + e.what() + "); a refresh asks on the caller");
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!worker_.joinable()) return;
@@ -96,7 +96,12 @@ ReachabilityMonitor::~ReachabilityMonitor() {
 }
 
 void ReachabilityMonitor::Refresh() {
-    if (wake_ < 0) return;
+    // No worker (a platform without threads or eventfd, like the browser):
+    // the source is asked here, so a refresh still brings the news.
+    if (!worker_.joinable()) {
+        if (!stop_.load(std::memory_order_acquire)) Publish(source_->Query());
+        return;
+    }
     const std::uint64_t one = 1;
     // The counter only fails when it is full, and then a wake is pending anyway.
     [[maybe_unused]] const ssize_t written = write(wake_, &one, sizeof one);
