@@ -62,7 +62,8 @@ public:
     ReachabilityMonitor& operator=(const ReachabilityMonitor&) = delete;
 
     bool reachable() const { return reachable_.load(std::memory_order_acquire); }
-    // Asks the worker to ask again now; returns at once.
+    // Asks the worker to ask again now; returns at once. Without a worker
+    // the source is asked on the calling thread.
     void Refresh();
     // How many answers have been published (the first one included).
     std::uint64_t answers() const { return answers_.load(std::memory_order_acquire); }

@@ -91,7 +91,7 @@ const Mesh* MeshCollider::mesh() const {
 void MeshCollider::ShapeParams(glm::vec4& a, glm::vec4& b) const {
     const Mesh* m = mesh();
     // The mesh's identity and revision stand for its triangles.
-    const auto id = reinterpret_cast<std::uintptr_t>(m);
+    const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m));
     const std::uint64_t rev = m ? m->revision() : 0;
     a = glm::vec4(center, 0);
     b = glm::vec4(static_cast<float>(id & 0xFFFFFFu), static_cast<float>((id >> 24) & 0xFFFFFFu),

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <stb/stb_rect_pack.h>
@@ -521,6 +522,12 @@ public:
         return *pool;
     }
     void Push(std::function<void()> job) {
+        // No worker could start (a platform without threads, like the
+        // browser build): the glyph bakes here and now.
+        if (workers_ == 0) {
+            job();
+            return;
+        }
         {
             const std::lock_guard lock(mutex_);
             jobs_.push_back(std::move(job));
@@ -532,8 +539,14 @@ private:
     BakePool() {
         const unsigned cores = std::thread::hardware_concurrency();
         const unsigned workers = std::clamp(cores / 4, 1u, 4u);
-        for (unsigned i = 0; i < workers; ++i)
-            std::thread([this] { Run(); }).detach();
+        for (unsigned i = 0; i < workers; ++i) {
+            try {
+                std::thread([this] { Run(); }).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
     [[noreturn]] void Run() {
         for (;;) {
@@ -550,6 +563,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;
+    unsigned workers_ = 0;
 };
 
 } // namespace
