@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <cstdlib>
 
@@ -41,8 +40,11 @@ void PrimeMixer(ALCdevice* device) {
     ALuint ids[kVoices] = {};
     alGenSources(kVoices, ids);
     if (alGetError() == AL_NO_ERROR) {
-        auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-        auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+        // ALC_SOFT_pause_device, looked up by name: not every OpenAL (the
+        // browser's, for one) has the extension's header.
+        using DeviceCall = void (*)(ALCdevice*);
+        auto pause = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+        auto resume = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
         const bool pausable = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") && pause && resume;
         if (pausable) pause(device);
         for (ALuint id : ids) {
