@@ -32,6 +32,16 @@ DeviceState& S() {
 // allocates in the middle of a frame. With the mixer paused, starting as
 // many voices as the game plays at once makes all of them now, at opening.
 void PrimeMixer(ALCdevice* device) {
+    // ALC_SOFT_pause_device, looked up by name: not every OpenAL (the
+    // browser's, for one) has the extension's header. Without a mixer to
+    // pause there is nothing to prime.
+    using DeviceCall = void (*)(ALCdevice*);
+    auto pause = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    auto resume = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device") || !pause || !resume) {
+        alGetError();
+        return;
+    }
     constexpr int kVoices = AudioVoicePool::kCapacity + 16; // the one-shots, the clips beside them
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -40,13 +50,7 @@ void PrimeMixer(ALCdevice* device) {
     ALuint ids[kVoices] = {};
     alGenSources(kVoices, ids);
     if (alGetError() == AL_NO_ERROR) {
-        // ALC_SOFT_pause_device, looked up by name: not every OpenAL (the
-        // browser's, for one) has the extension's header.
-        using DeviceCall = void (*)(ALCdevice*);
-        auto pause = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
-        auto resume = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
-        const bool pausable = alcIsExtensionPresent(device, "ALC_SOFT_pause_device") && pause && resume;
-        if (pausable) pause(device);
+        pause(device);
         for (ALuint id : ids) {
             alSourcef(id, AL_GAIN, 0.0f);
             alSourcei(id, AL_BUFFER, static_cast<ALint>(buffer));
@@ -54,7 +58,7 @@ void PrimeMixer(ALCdevice* device) {
             alSourcef(id, AL_PITCH, 1.0f); // a second change while the first is still pending
         }
         alSourceStopv(kVoices, ids);
-        if (pausable) resume(device);
+        resume(device);
         for (ALuint id : ids)
             alSourcei(id, AL_BUFFER, 0);
         alDeleteSources(kVoices, ids);
