@@ -172,8 +172,10 @@ void Application::Frame(float realDelta) {
 
 void Application::Pause(bool paused) {
     if (scene_ && !scene_->isQuitting()) {
-        if (recorder_) recorder_->Paused(paused);
         scene_->Pause(paused);
+        // After the scene's own pause: a recording that shows the pause
+        // on disk means the game's save point is on disk too.
+        if (recorder_) recorder_->Paused(paused);
     }
 }
 

@@ -25,8 +25,7 @@ target_compile_definitions(th_deps INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPE
 target_include_directories(th_deps SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/cmake/web/compat" "${TH_WEB_HOST_INCLUDE}"
                                                     "${TH_WEB_PREFIX}/include" "${TH_WEB_PREFIX}/include/SDL2"
                                                     "${TH_WEB_PREFIX}/include/bullet")
-target_compile_options(th_deps INTERFACE ${TH_WEB_FLAGS}
-                                         "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web/compat/th_web_compat.h")
+target_compile_options(th_deps INTERFACE ${TH_WEB_FLAGS})
 target_link_libraries(
   th_deps
   INTERFACE "${TH_WEB_PREFIX}/lib/libSDL2.a"

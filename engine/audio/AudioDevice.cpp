@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/audio/AudioVoicePool.h"
 #include "engine/core/Log.h"
@@ -32,9 +33,12 @@ DeviceState& S() {
 // allocates in the middle of a frame. With the mixer paused, starting as
 // many voices as the game plays at once makes all of them now, at opening.
 void PrimeMixer(ALCdevice* device) {
-    // ALC_SOFT_pause_device, looked up by name: not every OpenAL (the
-    // browser's, for one) has the extension's header. Without a mixer to
-    // pause there is nothing to prime.
+    // The records are OpenAL Soft's; the browser's OpenAL (over Web Audio)
+    // has none, and fails on voices stopped before they ever played.
+    const ALchar* renderer = alGetString(AL_RENDERER);
+    if (!renderer || std::string_view(renderer).find("OpenAL Soft") == std::string_view::npos) return;
+    // ALC_SOFT_pause_device, looked up by name: not every OpenAL has the
+    // extension's header. Without a mixer to pause there is nothing to prime.
     using DeviceCall = void (*)(ALCdevice*);
     auto pause = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
     auto resume = reinterpret_cast<DeviceCall>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
