@@ -27,6 +27,12 @@ void PrintLine(const Json& j) {
     std::fflush(stdout);
 }
 
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+} // namespace
+
 Json PrefsJson() {
     Json out = Json::object();
     for (const Prefs::Entry& e : Prefs::All()) {
@@ -44,12 +50,6 @@ Json PrefsJson() {
     }
     return out;
 }
-
-std::string Quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-} // namespace
 
 int ScriptRunner::Run(const Script& script) {
     for (const ScriptCommand& c : script.commands) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Script.h"
 
 namespace th {
@@ -23,6 +25,10 @@ class Application;
 //     the same way and exits 1.
 //   - The scene quitting by itself ends the script (exit 0); a SIGINT or
 //     SIGTERM closes the application and exits 128 + the signal.
+// Every stored preference as one JSON object: what the runner's `prefs`
+// prints.
+nlohmann::ordered_json PrefsJson();
+
 class ScriptRunner {
 public:
     explicit ScriptRunner(Application& app) : app_(app) {}

@@ -3,10 +3,11 @@
 // loop of our own, with the stored preferences in an IndexedDB-backed
 // folder and the page's visibility as the app switcher's pause.
 //
-// The page (app/web/shell.html) talks to the game through three exported
-// calls: th_web_visibility (the page hid or showed), th_web_dump (the
-// automation runner's `dump` JSON of the scene) and, on the game's side,
-// window.thReady, set once the first frame of the home screen has run.
+// The page (app/web/shell.html) talks to the game through exported calls:
+// th_web_visibility (the page hid or showed), th_web_dump and th_web_prefs
+// (the automation runner's `dump` of the scene and its `prefs`); on the
+// game's side it sets window.thReady once the first frame of the home screen
+// has run and counts the finished flushes of the store in window.thSyncs.
 #include <emscripten.h>
 
 #include <SDL.h>
@@ -22,6 +23,7 @@
 #include "app/Drawing.h"
 #include "app/FirstFrameReport.h"
 #include "app/Options.h"
+#include "app/ScriptRunner.h"
 #include "engine/core/Log.h"
 #include "engine/data/Dump.h"
 #include "engine/device/Device.h"
@@ -41,6 +43,7 @@ struct WebGame {
     double last = 0;
     bool firstFrameRan = false;
     std::string dumpText;
+    std::string prefsText;
 };
 WebGame* g_game = nullptr;
 
@@ -50,7 +53,11 @@ void FlushStore() {
     EM_ASM({
         FS.syncfs(
             false, function(err) {
-                if (err) console.error("timberholm: saving to IndexedDB failed: " + err);
+                if (err) {
+                    console.error("timberholm: saving to IndexedDB failed: " + err);
+                    return;
+                }
+                window.thSyncs = (window.thSyncs || 0) + 1; // for the browser tests
             });
     });
 }
@@ -196,6 +203,14 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_dump() {
     th::g_game->dumpText =
         th::DumpScene(th::g_game->app->scene()).dump(-1, ' ', false, th::Json::error_handler_t::replace);
     return th::g_game->dumpText.c_str();
+}
+
+// Every stored preference as the automation runner's `prefs` gives it; the
+// pointer stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* th_web_prefs() {
+    if (!th::g_game) return "null";
+    th::g_game->prefsText = th::PrefsJson().dump(-1, ' ', false, th::Json::error_handler_t::replace);
+    return th::g_game->prefsText.c_str();
 }
 
 } // extern "C"
