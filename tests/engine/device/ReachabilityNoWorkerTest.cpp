@@ -50,11 +50,17 @@ private:
 
 TEST(ReachabilityMonitor, WithoutAWorkerARefreshAsksTheSourceOnTheCaller) {
     Answer answer;
+    auto source = std::make_unique<ScriptedSource>(answer);
+    // Asked once before the limit, as the monitor asks it: the undefined-
+    // behaviour sanitizer checks a virtual object's type the first time
+    // through a pipe, which the limit would refuse (and it would call the
+    // object invalid).
+    static_cast<ReachabilitySource&>(*source).Query();
+    answer.queries = 0;
     std::unique_ptr<ReachabilityMonitor> monitor;
     {
         NoNewDescriptors limit;
-        monitor =
-            std::make_unique<ReachabilityMonitor>(std::make_unique<ScriptedSource>(answer), std::chrono::hours(1));
+        monitor = std::make_unique<ReachabilityMonitor>(std::move(source), std::chrono::hours(1));
     }
     ASSERT_FALSE(monitor->running()) << "the eventfd should have failed";
     EXPECT_FALSE(monitor->reachable());
