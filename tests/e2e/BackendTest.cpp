@@ -1,18 +1,13 @@
 // The game against the local publisher back end (tools/backend), on loopback.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <httplib.h>
 
+#include "BackendProcess.h"
 #include "Harness.h"
 #include "engine/net/LocalServer.h"
 #include "support/Guid.h"
 #include "tools/backend/Backend.h"
-
-extern char** environ;
 
 namespace th::e2e {
 namespace {
@@ -208,26 +203,9 @@ TEST_F(BackendTest, ABadBackendAddressIsACommandLineError) {
 // The back end that `./dev backend` runs, as its own process on a port it
 // reports, with the game pointed at it.
 TEST_F(BackendTest, TheBackendProgramServesTheGameAndListsWhatItStored) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {TH_BACKEND_BINARY, "--port", "0", "--quiet"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, TH_BACKEND_BINARY, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string banner;
-    char ch = 0;
-    while (::read(out[0], &ch, 1) == 1 && ch != '\n')
-        banner += ch;
-    ::close(out[0]);
+    BackendProcess backend;
+    ASSERT_TRUE(backend.started());
+    const std::string& banner = backend.banner();
     // The banner names the address to pass as --backend.
     const std::string prefix = "--backend http://127.0.0.1:";
     const std::size_t at = banner.find(prefix);
@@ -244,9 +222,7 @@ TEST_F(BackendTest, TheBackendProgramServesTheGameAndListsWhatItStored) {
     const std::string port = base.substr(17, base.size() - 19);
     httplib::Client client("127.0.0.1", std::stoi(port));
     const auto listed = client.Get("/sessions");
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = backend.Stop();
     ASSERT_TRUE(listed);
     const Json list = Json::parse(listed->body);
     ASSERT_EQ(list.size(), 1u) << listed->body;

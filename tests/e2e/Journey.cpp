@@ -14,20 +14,20 @@ namespace th::e2e {
 
 RunResult Journey::Play(const Launch& launch) {
     WriteFile(scriptPath(), launch.script);
-    RunSpec spec;
-    spec.args = {
+    RunSpec run;
+    run.args = {
         "--headless", "--data-dir", dataDir(), "--scene", std::string(TH_SOURCE_DIR) + "/assets/scenes/Main.json",
         "--script",   scriptPath()};
-    spec.args.insert(spec.args.end(), launch.args.begin(), launch.args.end());
-    spec.env = launch.env;
+    run.args.insert(run.args.end(), launch.args.begin(), launch.args.end());
+    run.env = launch.env;
     bool language = false;
-    for (const auto& [k, v] : spec.env)
+    for (const auto& [k, v] : run.env)
         language = language || k == "TH_SYSTEM_LANGUAGE";
     // Whatever the machine's locale, the device is English unless told otherwise.
-    if (!language) spec.env.emplace_back("TH_SYSTEM_LANGUAGE", "en_GB.UTF-8");
-    spec.onLine = launch.onLine;
-    spec.timeoutSeconds = kTimeout;
-    return RunBinary(spec);
+    if (!language) run.env.emplace_back("TH_SYSTEM_LANGUAGE", "en_GB.UTF-8");
+    run.onLine = launch.onLine;
+    run.timeoutSeconds = kTimeout;
+    return RunBinary(run);
 }
 
 void Journey::Seed(const std::map<std::string, std::string>& strings, const std::map<std::string, int>& ints) {

@@ -3,83 +3,11 @@
 // play through touches with a pause and a quit, then another launch; what
 // `GET /sessions` lists is one record per session, with its play and its
 // times in game milliseconds.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
-#include <httplib.h>
-
+#include "BackendProcess.h"
 #include "Journey.h"
-
-extern char** environ;
 
 namespace th::e2e {
 namespace {
-
-// The back end program on a port of its choosing, stopped with SIGTERM.
-class BackendProcess {
-public:
-    BackendProcess() {
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {TH_BACKEND_BINARY, "--port", "0", "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TH_BACKEND_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        // Its first line names the port: "... listening on http://127.0.0.1:PORT ...".
-        std::string banner;
-        char ch = 0;
-        while (::read(out[0], &ch, 1) == 1 && ch != '\n')
-            banner += ch;
-        ::close(out[0]);
-        const std::string prefix = "http://127.0.0.1:";
-        const std::size_t at = banner.find(prefix);
-        if (at != std::string::npos) port_ = std::atoi(banner.c_str() + at + prefix.size());
-        banner_ = banner;
-    }
-    ~BackendProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-    int port() const { return port_; }
-    const std::string& banner() const { return banner_; }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v"; }
-
-    // The stored sessions, once there are at least `count` (posts travel on
-    // their own), or what there is when a minute has passed.
-    Json Sessions(std::size_t count) const {
-        httplib::Client client("127.0.0.1", port_);
-        Json list = Json::array();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (const auto r = client.Get("/sessions"); r && r->status == 200) {
-                list = Json::parse(r->body, nullptr, false);
-                if (list.is_array() && list.size() >= count) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return list;
-    }
-
-private:
-    pid_t pid_ = 0;
-    int port_ = 0;
-    std::string banner_;
-};
 
 class JourneyAnalytics : public Journey {};
 
