@@ -8,17 +8,23 @@ whether the test suite notices.
       number of candidate lines), never a line named in an --avoid list.
   plant.py show LIST            prints each fault as a before/after pair
   plant.py apply FILE LINE FAULT   plants one fault (take it out: git checkout -- FILE)
-  plant.py run LIST [--out RESULT] [--from K]
+  plant.py sample ... --only GLOB    draws only from files matching GLOB
+      (repeatable; e.g. --only 'engine/ui/Font.cpp'), to hunt gaps in one area
+  plant.py run LIST [--out RESULT] [--from K] [--unit-only [--filter F]]
       plants each fault in turn, rebuilds, runs the unit tests and, when they
       all pass, the end-to-end tests and the fuzz replay (each binary split
       over TH_JOBS processes); then restores the file.  Writes
       FILE LINE FAULT RESULT lines: caught, missed, or nocompile.  The file
       is written back as it was after each fault, whatever happened.
+      --unit-only runs just the unit tests (optionally a gtest filter of
+      them) and says "survived" instead of "missed": quick for hunting gaps,
+      but a survivor may still be caught by the rest of the suite.
 
 A fault is written as OP:INDEX, e.g. "rel:0" flips the first comparison of
 the line, "del" drops the statement.  Run from the repository root.
 """
 import argparse
+import fnmatch
 import glob
 import os
 import random
@@ -178,6 +184,8 @@ def cmd_sample(a):
     cands = []
     for pattern in ROOTS:
         for fn in sorted(glob.glob(pattern)):
+            if a.only and not any(fnmatch.fnmatch(fn, o) for o in a.only):
+                continue
             with open(fn) as f:
                 for i, line in enumerate(f, 1):
                     fl = faults(line)
@@ -241,13 +249,15 @@ def listed(binary):
     return names
 
 
-def sharded(binary, timeout, fail_fast=True):
+def sharded(binary, timeout, fail_fast=True, only=None):
     """Runs a gtest binary split over JOBS processes; 0 when every part passes.
     A part past the timeout counts as a failure (the suite would hang). The
     split is by filter, not gtest's shard variables: a test that runs its own
     binary as a child would hand those on to it."""
     n = max(1, int(JOBS))
     names = listed(binary)
+    if only:
+        names = [t for t in names if any(fnmatch.fnmatch(t, f) for f in only.split(":"))]
     if not names:
         return 1
     parts = [names[i::n] for i in range(n)]
@@ -293,8 +303,10 @@ def cmd_run(a):
         try:
             if sh(["cmake", "--build", BUILD, "-j", JOBS, "--target", "th_tests"], 900) != 0:
                 result = "nocompile"
-            elif sharded(f"{BUILD}/tests/th_tests", 120) != 0:
+            elif sharded(f"{BUILD}/tests/th_tests", 120, only=a.filter) != 0:
                 result = "caught"  # a hang counts: the suite would time out
+            elif a.unit_only:
+                result = "survived"
             elif sh(["cmake", "--build", BUILD, "-j", JOBS, "--target"] + SUITE_TARGETS, 1800) != 0:
                 result = "nocompile"
             elif sharded(f"{BUILD}/tests/th_e2e", 900, False) != 0 or \
@@ -316,6 +328,7 @@ def main():
     s.add_argument("--seed", type=int, required=True)
     s.add_argument("--count", type=int, default=40)
     s.add_argument("--avoid", action="append")
+    s.add_argument("--only", action="append")
     s.set_defaults(fn=cmd_sample)
     s = sub.add_parser("show")
     s.add_argument("list")
@@ -329,6 +342,8 @@ def main():
     s.add_argument("list")
     s.add_argument("--out")
     s.add_argument("--from", dest="start", type=int, default=0)
+    s.add_argument("--unit-only", action="store_true")
+    s.add_argument("--filter", help="gtest filter (':'-separated globs) for the unit run")
     s.set_defaults(fn=cmd_run)
     a = p.parse_args()
     a.fn(a)
