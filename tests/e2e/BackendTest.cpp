@@ -230,5 +230,54 @@ TEST_F(BackendTest, TheBackendProgramServesTheGameAndListsWhatItStored) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a SIGTERM ends it cleanly";
 }
 
+// The web build's page, served from another port of this machine, calls the
+// API cross-origin: the browser asks first (OPTIONS) and then reads the
+// answer only if it names the page's origin. Loopback pages get in; any other
+// site the player has open does not.
+TEST_F(BackendTest, PagesOnThisMachineMayCallItCrossOriginAndNoOtherSite) {
+    httplib::Client client("127.0.0.1", backend.port());
+    const std::pair<const char*, bool> origins[] = {{"http://127.0.0.1:8000", true},
+                                                    {"http://localhost:5173", true},
+                                                    {"http://[::1]:8000", true},
+                                                    {"http://127.0.0.1", true},
+                                                    {"https://example.com", false},
+                                                    {"http://127.0.0.1.example.com", false},
+                                                    {"http://localhost:80x", false},
+                                                    {"http://127.0.0.1:1234567", false},
+                                                    {"null", false}};
+    for (const auto& [origin, allowed] : origins) {
+        SCOPED_TRACE(origin);
+        const httplib::Headers asked = {{"Origin", origin},
+                                        {"Access-Control-Request-Method", "POST"},
+                                        {"Access-Control-Request-Headers", "content-type"}};
+        const auto pre = client.Options("/v6/analytics/session", asked);
+        ASSERT_TRUE(pre);
+        const auto post = client.Post("/v6/analytics/session", {{"Origin", origin}},
+                                      R"({"session": {"key": "k"}})", "application/json");
+        ASSERT_TRUE(post);
+        EXPECT_EQ(post->status, 200) << "the call itself is served either way";
+        if (allowed) {
+            EXPECT_EQ(pre->status, 204);
+            EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Origin"), origin);
+            EXPECT_NE(pre->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos);
+            EXPECT_EQ(pre->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+            EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), origin);
+        } else {
+            EXPECT_FALSE(pre->has_header("Access-Control-Allow-Origin"));
+            EXPECT_FALSE(post->has_header("Access-Control-Allow-Origin"));
+        }
+    }
+    // A failing back end fails on the call, after the browser's question.
+    backend.SetFault(backend::Fault::Error500);
+    const auto pre = client.Options("/v6/analytics/session", {{"Origin", "http://127.0.0.1:8000"}});
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->status, 204);
+    const auto post = client.Post("/v6/analytics/session", {{"Origin", "http://127.0.0.1:8000"}}, "{}",
+                                  "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 500);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:8000");
+}
+
 } // namespace
 } // namespace th::e2e

@@ -56,6 +56,22 @@ Json SampleAd(int port) {
                 {"name", "Harbour Days"}};
 }
 
+// A page of the web build served from another port of this machine calls
+// the API cross-origin. Only loopback origins are let in: any other site the
+// player has open must not be able to read or post through this back end.
+bool LoopbackOrigin(std::string_view origin) {
+    for (std::string_view host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        if (!origin.starts_with(host)) continue;
+        std::string_view rest = origin.substr(host.size());
+        if (rest.empty()) return true;
+        if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6) return false;
+        for (char c : rest.substr(1))
+            if (c < '0' || c > '9') return false;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ParseFault(std::string_view text, Fault& fault) {
@@ -220,6 +236,20 @@ void Backend::Routes() {
     // Every API call passes the fault switch first.
     s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (options_.logRequests) std::fprintf(stderr, "backend: %s %s\n", req.method.c_str(), req.path.c_str());
+        const std::string origin = req.get_header_value("Origin");
+        if (!origin.empty() && LoopbackOrigin(origin)) {
+            res.set_header("Access-Control-Allow-Origin", origin);
+            res.set_header("Vary", "Origin");
+            // The browser's question before a JSON post, answered before
+            // the fault switch: a failing back end fails on the call itself.
+            if (req.method == "OPTIONS") {
+                res.status = 204;
+                res.set_header("Access-Control-Allow-Methods", "GET, POST");
+                res.set_header("Access-Control-Allow-Headers", "Content-Type");
+                res.set_header("Access-Control-Max-Age", "600");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         if (!req.path.starts_with("/v6/")) return httplib::Server::HandlerResponse::Unhandled;
         switch (fault_.load()) {
         case Fault::None:
