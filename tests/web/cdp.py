@@ -81,6 +81,13 @@ class DevToolsError(RuntimeError):
     pass
 
 
+def _merged(base, extra):
+    """The flags with `extra` in place of the base flags of the same names
+    (e.g. a phone's own autoplay policy for a test of sound)."""
+    names = {f.split("=", 1)[0] for f in extra}
+    return [f for f in base if f.split("=", 1)[0] not in names] + list(extra)
+
+
 def chromium_path():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         found = shutil.which(name)
@@ -135,10 +142,11 @@ class Browser:
 
     `profile`: a folder to keep the browser's data in (a later Browser on the
     same folder is the same phone visiting again); by default a new temporary
-    one, removed on close.
+    one, removed on close. `flags`: Chromium flags replacing the defaults of
+    the same names (e.g. "--autoplay-policy=document-user-activation-required", a phone's).
     """
 
-    def __init__(self, css=PHONE_CSS, dpr=PHONE_DPR, profile=None, timeout=30.0, log=None):
+    def __init__(self, css=PHONE_CSS, dpr=PHONE_DPR, profile=None, timeout=30.0, log=None, flags=()):
         exe = chromium_path()
         if not exe:
             raise DevToolsError("no chromium on the path (./dev web test installs Debian's chromium)")
@@ -157,7 +165,7 @@ class Browser:
         if os.path.exists(port_file):
             os.remove(port_file)
         self._proc = subprocess.Popen(
-            [exe, *CHROMIUM_FLAGS, "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
+            [exe, *_merged(CHROMIUM_FLAGS, flags), "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
              "--user-data-dir=" + self.profile,
              "--window-size=%d,%d" % css, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self._stderr)
@@ -482,6 +490,16 @@ class Browser:
         if self._front:
             self.call("Target.closeTarget", targetId=self._front)
             self._front = None
+
+    # -- the network --------------------------------------------------------
+
+    def offline(self, off=True):
+        """The phone loses its network (or gets it back): the page's
+        `navigator.onLine` turns false and `offline` fires, as on a phone
+        going into a tunnel; requests fail."""
+        self.call("Network.enable")
+        self.call("Network.emulateNetworkConditions", offline=off, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
 
     # -- pictures ---------------------------------------------------------
 

@@ -60,8 +60,14 @@ def stock(prefs):
     return {r["name"]: r["amount"] for r in json.loads(prefs["RESOURCES1"])}
 
 
-@unittest.skipUnless(PAGE, ABSENT)
-class GameTest(unittest.TestCase):
+class GamePage(unittest.TestCase):
+    """A fresh browser on the game's page for each test, up to the first
+    frame of the home screen, and the player's moves."""
+
+    # Chromium flags of the tests' phone (see cdp.Browser); the page's query.
+    flags = ()
+    query = ""
+
     @classmethod
     def setUpClass(cls):
         os.makedirs(SHOTS, exist_ok=True)
@@ -74,11 +80,11 @@ class GameTest(unittest.TestCase):
     def setUp(self):
         # A fresh browser for each test: a first visit, nothing stored.
         log = os.path.join(SHOTS, self._testMethodName + ".chromium.log")
-        self.b = cdp.Browser(timeout=60, log=log)
+        self.b = cdp.Browser(timeout=60, log=log, flags=self.flags)
         self.addCleanup(self.b.close)
         self.addCleanup(self.keep_console)
         started = time.monotonic()
-        self.b.open(self.site.url(PAGE), timeout=READY_SECONDS)
+        self.b.open(self.site.url(PAGE) + self.query, timeout=READY_SECONDS)
         self.b.wait_for("window.thReady === true", timeout=READY_SECONDS, every=0.25)
         self.ready_seconds = time.monotonic() - started
 
@@ -128,6 +134,9 @@ class GameTest(unittest.TestCase):
         self.b.until(lambda: self.b.syncs() > syncs, timeout=20, what="the store flushed to IndexedDB")
         self.b.show()
 
+
+@unittest.skipUnless(PAGE, ABSENT)
+class GameTest(GamePage):
     # -- the tests ------------------------------------------------------------
 
     def test_the_home_screen_at_a_phones_size(self):
