@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/Autoplay.h"
 #include "app/Drawing.h"
 #include "app/FirstFrameReport.h"
 #include "app/Options.h"
@@ -40,10 +41,19 @@ constexpr const char* kDataDir = "/data";
 struct WebGame {
     std::unique_ptr<Window> window;
     std::unique_ptr<Application> app;
+    std::unique_ptr<Autoplay> autoplay; // ?autoplay: the game plays itself
     double last = 0;
     bool firstFrameRan = false;
     std::string dumpText;
     std::string prefsText;
+    std::string statsText;
+    // Frame times since the page last asked (window.thFrames(true)): the
+    // time between frames, and the share of it the game's own step took
+    // (the browser draws what it submitted afterwards, out of this count).
+    int frames = 0;
+    double intervalMs = 0;
+    double stepMs = 0;
+    double stepMaxMs = 0;
 };
 WebGame* g_game = nullptr;
 
@@ -70,6 +80,21 @@ void SetPaused(bool paused) {
     if (paused) FlushStore();
 }
 
+// The autoplay has ended (built, or stuck): its summary goes to the console
+// and to window.thAutoplay. Its last pause was the save point, so the store
+// is flushed; then the island plays on where the autoplay left it.
+void EndAutoplay(WebGame& g) {
+    const std::string text = g.autoplay->Conclude().Text();
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    EM_ASM({ window.thAutoplay = UTF8ToString($0); }, text.c_str());
+    if (g.app->paused()) {
+        FlushStore();
+        g.app->Pause(false);
+    }
+    g.autoplay.reset();
+}
+
 void Frame() {
     WebGame& g = *g_game;
     if (!g.window->PumpEvents()) return;
@@ -77,8 +102,16 @@ void Frame() {
     // A page in the background gets no frames; the first one back is not a
     // leap in game time.
     const float delta = static_cast<float>(std::min(0.25, (now - g.last) / 1000.0));
+    if (g.firstFrameRan) {
+        ++g.frames;
+        g.intervalMs += now - g.last;
+    }
     g.last = now;
+    if (g.autoplay && !g.autoplay->BeforeFrame()) EndAutoplay(g);
     g.app->Frame(delta);
+    const double step = emscripten_get_now() - now;
+    g.stepMs += step;
+    g.stepMaxMs = std::max(g.stepMaxMs, step);
     if (!g.firstFrameRan) {
         g.firstFrameRan = true;
         EM_ASM({ window.thReady = true; });
@@ -89,7 +122,7 @@ void Frame() {
 // a test in the browser (?seed=7&offline&backend=...), as the command line
 // would; the rest of the command line (paths, scripts, sizes) is not the
 // page's to set.
-constexpr std::string_view kPageOptions[] = {"seed", "backend", "online", "offline", "ads"};
+constexpr std::string_view kPageOptions[] = {"seed", "backend", "online", "offline", "ads", "autoplay"};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -170,6 +203,7 @@ void Start() {
         Log::Error(error);
         return;
     }
+    if (options.autoplay) game->autoplay = std::make_unique<Autoplay>(*game->app, Autoplay::Settings{});
     game->window->onPause = [](bool paused) { SetPaused(paused); };
     game->last = emscripten_get_now();
     g_game = game.release();
@@ -203,6 +237,25 @@ EMSCRIPTEN_KEEPALIVE const char* th_web_dump() {
     th::g_game->dumpText =
         th::DumpScene(th::g_game->app->scene()).dump(-1, ' ', false, th::Json::error_handler_t::replace);
     return th::g_game->dumpText.c_str();
+}
+
+// The frame times since the last reset, as JSON: {"frames", "intervalMs"
+// (mean time between frames), "stepMs" (mean of the game's own step),
+// "stepMaxMs"}; `reset` starts counting again.
+EMSCRIPTEN_KEEPALIVE const char* th_web_frames(int reset) {
+    if (!th::g_game) return "null";
+    th::WebGame& g = *th::g_game;
+    const double n = std::max(1, g.frames);
+    th::g_game->statsText = th::Json{{"frames", g.frames},
+                                     {"intervalMs", g.intervalMs / n},
+                                     {"stepMs", g.stepMs / n},
+                                     {"stepMaxMs", g.stepMaxMs}}
+                                .dump();
+    if (reset) {
+        g.frames = 0;
+        g.intervalMs = g.stepMs = g.stepMaxMs = 0;
+    }
+    return th::g_game->statsText.c_str();
 }
 
 // Every stored preference as the automation runner's `prefs` gives it; the

@@ -242,5 +242,30 @@ class GameTest(GamePage):
         self.assertEqual(fields(self.b.dump("Player"), "Player").get("mode"), "Base")
 
 
+@unittest.skipUnless(PAGE, ABSENT)
+class AutoplayTest(GamePage):
+    """?autoplay: the game plays its own loop in the page through the
+    touches a player makes, as the desktop's --autoplay does, and a building
+    stands at the end."""
+
+    query = "?autoplay"
+
+    def test_the_game_builds_by_itself_and_the_building_is_kept(self):
+        # About 20 s of game time, at the pace SwiftShader draws.
+        report = self.b.until(lambda: self.b.eval("window.thAutoplay || ''"), timeout=300, every=0.5,
+                              what="the autoplay ends")
+        self.assertTrue(report.startswith("autoplay: done"), report)
+        self.assertIn("built: Fence (1 building)", report)
+        time.sleep(1.0)
+        png = self.b.screenshot(os.path.join(SHOTS, "building.png"))
+        self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
+        built = json.loads(self.b.prefs()["CONSTRUCTIONS1"])
+        self.assertEqual([b["name"] for b in built], ["Fence"], built)
+        # Its last pause was the save point: a reload finds the fence.
+        self.b.reload(timeout=READY_SECONDS)
+        self.b.wait_for("window.thReady === true", timeout=READY_SECONDS, every=0.25)
+        self.assertEqual(json.loads(self.b.prefs()["CONSTRUCTIONS1"]), built)
+
+
 if __name__ == "__main__":
     unittest.main()
