@@ -102,3 +102,11 @@ target_link_options(timberholm PRIVATE ${TH_WEB_LINK})
 # Relink when the page or an asset changes.
 file(GLOB_RECURSE TH_WEB_ASSET_FILES CONFIGURE_DEPENDS assets/*)
 set_property(TARGET timberholm APPEND PROPERTY LINK_DEPENDS "${TH_WEB_SHELL}" ${TH_WEB_ASSET_FILES})
+
+# The float text check under node (tools/floatcheck; the browser tests compare
+# it with the desktop build's).
+add_executable(th_float_check tools/floatcheck/main.cpp engine/core/FloatText.cpp)
+target_include_directories(th_float_check PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(th_float_check PRIVATE ${TH_WEB_WARNINGS} ${TH_WEB_FLAGS})
+target_link_options(th_float_check PRIVATE ${TH_WEB_FLAGS} -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
+set_target_properties(th_float_check PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tools")
