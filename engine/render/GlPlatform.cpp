@@ -46,8 +46,8 @@ const char* ShaderPrelude(GlFlavor flavor) {
 }
 
 // Built against GLES 3.0 headers (the web build's), multisampled textures are
-// not even named; the renderer then never asks for them.
-#if defined(GL_TEXTURE_2D_MULTISAMPLE)
+// not even named; the renderer then keeps its samples in renderbuffers.
+#if defined(GL_TEXTURE_2D_MULTISAMPLE) && defined(GL_MAX_COLOR_TEXTURE_SAMPLES)
 bool HasMultisampleTextures(GlFlavor flavor) {
     return flavor == GlFlavor::Desktop;
 }
