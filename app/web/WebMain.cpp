@@ -28,7 +28,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Dump.h"
 #include "engine/device/Device.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Scene.h"
 
@@ -194,10 +193,6 @@ void Start() {
     options.height = game->window->drawableHeight();
     game->app = std::make_unique<Application>(options);
     AttachRenderer(*game->app, *game->window);
-    // WebGL 2 has no multisampled textures, which the renderer's MSAA targets are.
-    game->app->OnSceneCreated([](Scene& scene) {
-        if (Renderer* renderer = scene.GetSystem<Renderer>()) renderer->SetMsaaSamples(1);
-    });
     std::string error;
     if (!game->app->Start(error)) {
         Log::Error(error);

@@ -12,7 +12,7 @@ void DrawBlended(MeshPass& pass, bool wantDepth, int sw, int sh) {
     if (wantDepth) {
         // Made here (the first time) while the driver draws the opaque batches.
         m.depthCopy.Ensure(sw, sh, 0, false, 2);
-        if (m.scene.samples > 1) {
+        if (m.scene.samples > 1 && m.msaaStore == MultisampleStore::Textures) {
             // The first sample of each pixel, as a depth-resolving blit takes it.
             glBindFramebuffer(GL_FRAMEBUFFER, m.depthCopy.fbo);
             glDepthFunc(GL_ALWAYS);
@@ -21,6 +21,8 @@ void DrawBlended(MeshPass& pass, bool wantDepth, int sw, int sh) {
             glDepthFunc(GL_LEQUAL);
             glEnable(GL_CULL_FACE);
         } else {
+            // A copy, or from multisampled renderbuffers (ES) the driver's own
+            // depth resolve: a depth of the pixel's samples.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.depthCopy.fbo);
             glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_DEPTH_BUFFER_BIT, GL_NEAREST);

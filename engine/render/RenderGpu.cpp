@@ -113,7 +113,7 @@ void Target::Release() {
     *this = Target{};
 }
 
-void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
+void Target::Ensure(int w, int h, int s, bool withColor, int depthMode, MultisampleStore store) {
     if (fbo && w == width && h == height && s == samples) return;
     Release();
     width = w;
@@ -122,11 +122,15 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     if (withColor) {
-        if (s > 1) {
+        if (s > 1 && store == MultisampleStore::Textures) {
             // A texture, so the resolve can read its samples.
             colorIsTexture = true;
             glGenTextures(1, &color);
             AttachMultisampleTexture(color, GL_COLOR_ATTACHMENT0, GL_RGBA8, s, w, h);
+        } else if (s > 1) {
+            // Resolved by a blit into a texture of the same format.
+            glGenRenderbuffers(1, &color);
+            AttachMultisampleRenderbuffer(color, GL_COLOR_ATTACHMENT0, GL_RGBA8, s, w, h);
         } else {
             colorIsTexture = true;
             glGenTextures(1, &color);
@@ -138,11 +142,15 @@ void Target::Ensure(int w, int h, int s, bool withColor, int depthMode) {
     } else {
         DrawNoColor();
     }
-    if (depthMode != 0 && s > 1) {
+    if (depthMode != 0 && s > 1 && store == MultisampleStore::Textures) {
         // A texture, so the camera's depth texture can be copied from its first samples.
         depthIsTexture = true;
         glGenTextures(1, &depth);
         AttachMultisampleTexture(depth, GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, s, w, h);
+    } else if (depthMode != 0 && s > 1) {
+        // The camera's depth texture is resolved from it by a blit: the same format.
+        glGenRenderbuffers(1, &depth);
+        AttachMultisampleRenderbuffer(depth, GL_DEPTH_ATTACHMENT, GL_DEPTH_COMPONENT24, s, w, h);
     } else if (depthMode == 1) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);

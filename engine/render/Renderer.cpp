@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -48,20 +49,32 @@ Renderer::Renderer(Scene& scene, Window* window) : scene_(&scene), window_(windo
     ok = ok && m.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, "", "sky");
     ok = ok && m.particle.Build(shaders::kParticleVertex, shaders::kParticleFragment, "", "particle");
     ok = ok && m.ui.Build(shaders::kUiVertex, shaders::kUiFragment, "", "ui");
-    // The resolves read multisampled textures, which ES 3.0 has not.
-    m.multisampleTextures = rendering::HasMultisampleTextures(rendering::CurrentGlVersion().flavor);
-    if (m.multisampleTextures) {
+    // The resolve programs read multisampled textures, which ES 3.0 has not:
+    // there the samples live in renderbuffers, resolved by blits.
+    m.msaaStore = rendering::MultisampleStoreFor(rendering::CurrentGlVersion().flavor);
+    const bool resolveByDraw = m.msaaStore == rendering::MultisampleStore::Textures;
+    if (resolveByDraw) {
         ok = ok && m.resolveProgram.Build(shaders::kFullScreenVertex, shaders::kResolveFragment, "", "resolve");
         ok = ok &&
              m.depthResolveProgram.Build(shaders::kFullScreenVertex, shaders::kDepthResolveFragment, "", "depth copy");
     }
     if (!ok) return;
-    if (m.multisampleTextures) {
+    if (resolveByDraw) {
         for (const Program* p : {&m.resolveProgram, &m.depthResolveProgram}) {
             glUseProgram(p->id);
             glUniform1i(p->U("uSource"), rendering::kResolveUnit);
         }
         m.resolveSamples = m.resolveProgram.U("uSamples");
+    }
+    m.maxSamples = rendering::MaxMultisampleSamples(m.msaaStore);
+    if (!resolveByDraw && m.maxSamples > 1) {
+        // A browser may refuse a blit the standard allows (a depth resolve
+        // above all); then the scene goes without MSAA rather than without depth.
+        std::string why;
+        if (!rendering::ResolvesMultisampleRenderbuffers(m.maxSamples, why)) {
+            Log::Warning("Renderer: " + why + "; the scene is drawn single-sampled");
+            m.maxSamples = 1;
+        }
     }
     m.shadowLightViewProj = m.shadow.U("uLightViewProj");
     m.shadowCameraPos = m.shadow.U("uCameraPos");
@@ -270,7 +283,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
                          glm::vec2 bend) {
     Impl& m = *impl_;
     const int sw = cam.scaledPixelWidth(), sh = cam.scaledPixelHeight();
-    const int samples = m.msaa > 1 && m.multisampleTextures ? m.msaa : 0;
+    const int samples = std::min(m.msaa, m.maxSamples) > 1 ? std::min(m.msaa, m.maxSamples) : 0;
     const bool wantDepth = (cam.depthTextureMode & (Camera::Depth | Camera::DepthNormals)) != 0;
     const rendering::SceneView sv{&cam, view, proj, proj * view, camPos, camFwd, bend, sw, sh};
 
@@ -292,7 +305,7 @@ void Renderer::DrawScene(Camera& cam, const glm::mat4& view, const glm::mat4& pr
 
     // Made (the first time) once the shadow map is being drawn; the depth
     // texture once the opaque batches are (RenderBlended.cpp).
-    m.scene.Ensure(sw, sh, samples, true, 1);
+    m.scene.Ensure(sw, sh, samples, true, 1, m.msaaStore);
     rendering::DrawBackground(m, cam, sw, sh);
     rendering::MeshPass pass{m, stats_, fu};
     rendering::DrawOpaque(pass);
@@ -317,11 +330,19 @@ void Renderer::ResolveScene(const Camera& cam) {
     const bool needResolve = samples > 1 && (sw != W || sh != H);
     if (needResolve) m.resolve.Ensure(sw, sh, 0, true, 0);
 
-    // Into the frame target (resolving and scaling as needed). The resolve is
-    // a draw of our own: the same average of the samples a resolving blit
-    // gives, from a program the driver keeps compiled between runs.
+    // Into the frame target (resolving and scaling as needed). From textures
+    // the resolve is a draw of our own: the same average of the samples a
+    // resolving blit gives, from a program the driver keeps compiled between
+    // runs. From renderbuffers (ES) it is that blit, which ES allows only
+    // between rectangles of one size.
     GLuint source = m.scene.fbo;
-    if (samples > 1) {
+    if (samples > 1 && m.msaaStore == rendering::MultisampleStore::Renderbuffers) {
+        const rendering::Target& into = needResolve ? m.resolve : m.frame;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, into.fbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = into.fbo;
+    } else if (samples > 1) {
         const rendering::Target& into = needResolve ? m.resolve : m.frame;
         glBindFramebuffer(GL_FRAMEBUFFER, into.fbo);
         glViewport(0, 0, sw, sh);

@@ -85,7 +85,9 @@ public:
 
     const RenderStats& stats() const { return stats_; }
     Scene& scene() const { return *scene_; }
-    // Multisampling of the 3D pass (1 = off). Default 4.
+    // Multisampling of the 3D pass (1 = off). Default 4. Drawn with at most
+    // what the context gives (GL_MAX_SAMPLES, and on desktop GL its
+    // multisampled textures' limits).
     void SetMsaaSamples(int samples);
     // Show each frame in the window (off: draw only, e.g. headless).
     void SetPresent(bool present) { present_ = present; }

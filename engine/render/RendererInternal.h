@@ -12,6 +12,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Color.h"
+#include "engine/render/GlPlatform.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -134,9 +135,11 @@ struct Target {
     int width = 0, height = 0, samples = 0;
     bool colorIsTexture = false, depthIsTexture = false;
     void Release();
-    // samples > 1: multisampled textures; else textures. depthMode: 0 none, 1 renderbuffer
-    // (a multisampled texture when samples > 1), 2 texture.
-    void Ensure(int w, int h, int s, bool withColor, int depthMode);
+    // samples > 1: multisampled, in STORE (textures or renderbuffers); else
+    // textures. depthMode: 0 none, 1 renderbuffer (multisampled in STORE when
+    // samples > 1), 2 texture.
+    void Ensure(int w, int h, int s, bool withColor, int depthMode,
+                MultisampleStore store = MultisampleStore::Textures);
 };
 
 inline glm::vec3 ToVec3(const Color& c) {
@@ -200,7 +203,10 @@ struct Renderer::Impl {
     rendering::Target depthCopy; // the camera's depth texture
     rendering::Target shadowMap;
     int msaa = 4;
-    bool multisampleTextures = true; // false on ES 3.0: the scene is drawn single-sampled
+    // Where the 3D pass keeps its samples (renderbuffers on ES 3.0), and the
+    // most the context gives it (1: drawn single-sampled).
+    rendering::MultisampleStore msaaStore = rendering::MultisampleStore::Textures;
+    int maxSamples = 1;
     bool depthValid = false;
 
     // The frame's batches: opaque ones first, then from `firstBlended` the

@@ -1,116 +1,15 @@
 // The renderer on an OpenGL ES 3.0 context (Mesa's, headless), the path a
 // browser's WebGL 2 takes: the same scene draws as it does on the desktop
-// context, textures read back, and MSAA asked for falls back to one sample.
+// context, textures read back, and MSAA asked for is taken without warnings
+// (EsMultisampleTest checks its pictures).
 #include <algorithm>
 #include <memory>
 
-#include "GlFixture.h"
-#include "engine/core/Math.h"
+#include "EsWorld.h"
 #include "engine/render/GlPlatform.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/render/UiDrawList.h"
 
 namespace th::test {
 namespace {
-
-Window* SharedEsWindow() {
-    static std::unique_ptr<Window> window = [] {
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        o.drivesScreenSize = false;
-        o.glEs = true;
-        return Window::Create(o);
-    }();
-    return window.get();
-}
-
-// One textured quad in the interface, in screen pixels.
-struct TextureQuad : UiDrawSource {
-    const Texture* texture = nullptr;
-    void BuildDrawList(UiDrawList& list) override {
-        for (const glm::vec2 p : {glm::vec2{10, 10}, {60, 10}, {60, 40}, {10, 40}})
-            list.vertices.push_back({p, (p - glm::vec2(10, 10)) / glm::vec2(50, 30), Color32{255, 255, 255, 255}});
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            list.indices.push_back(i);
-        UiBatch b;
-        b.indexCount = 6;
-        b.texture = texture;
-        list.batches.push_back(b);
-    }
-};
-
-// A small world using every pass: a gradient sky, lit ground and box with the
-// sun's shadow, a transparent box over the camera's depth texture, particles,
-// and a textured interface quad.
-struct World {
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 200;
-
-    std::unique_ptr<Mesh> box = Mesh::Box(glm::vec3(1.0f));
-    std::unique_ptr<Mesh> plane = Mesh::Plane({30, 30});
-    std::unique_ptr<Material> lit = Material::Create(Material::Kind::Lit, Color(0.9f, 0.8f, 0.6f));
-    std::unique_ptr<Material> glass = Material::Create(Material::Kind::Transparent, Color(0.2f, 0.4f, 1.0f, 0.5f));
-    std::unique_ptr<Texture> checker = std::make_unique<Texture>(4, 2);
-    TextureQuad quad;
-    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
-    Renderer* renderer = nullptr;
-
-    explicit World(int msaa) {
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 4; ++x)
-                checker->SetPixel(x, y, (x + y) % 2 ? Color(1, 0.2f, 0.1f) : Color(0.1f, 0.9f, 0.3f, 0.5f));
-        checker->Apply();
-        Screen::SetSize(kWidth, kHeight);
-        renderer = scene->AddSystem(std::make_unique<Renderer>(*scene));
-        renderer->SetMsaaSamples(msaa);
-        SceneObject* cam = scene->CreateObject("Camera");
-        Camera* camera = cam->AddComponent<Camera>();
-        camera->clearMode = Camera::ClearMode::Gradient;
-        camera->depthTextureMode = Camera::Depth;
-        cam->transform().SetPositionAndRotation({0, 10, -8}, Math::Euler(45, 0, 0));
-        Add(plane.get(), lit.get(), {0, 0, 0}, glm::vec3(1));
-        Add(box.get(), lit.get(), {0, 1.5f, 0}, glm::vec3(2));
-        Add(box.get(), glass.get(), {-1.5f, 1, -2}, glm::vec3(1.5f));
-        Light* sun = scene->CreateObject("Sun")->AddComponent<Light>();
-        sun->transform().SetRotation(Math::LookRotation({0.5f, -1, 0.3f}));
-        auto* ps = scene->CreateObject("Dust")->AddComponent<ParticleSystem>();
-        ps->playOnAwake = false;
-        ps->shapeRadius = 0; // the same particle in both worlds
-        ps->startSpeed = 0;
-        ps->gravity = 0;
-        ps->startLifetime = 100;
-        ps->lifetimeRandomness = 0;
-        ps->transform().SetPosition({2, 2, -1});
-        ps->Emit(1);
-        quad.texture = checker.get();
-        renderer->RegisterUiSource(&quad);
-    }
-    ~World() {
-        renderer->UnregisterUiSource(&quad);
-        scene.reset(); // before the assets it draws
-        Screen::SetSize(Screen::kReferenceWidth, Screen::kReferenceHeight);
-    }
-    void Add(Mesh* mesh, Material* material, glm::vec3 at, glm::vec3 scale) {
-        SceneObject* o = scene->CreateObject("Thing");
-        o->transform().SetPosition(at);
-        o->transform().SetLocalScale(scale);
-        auto* r = o->AddComponent<MeshRenderer>();
-        r->mesh = mesh;
-        r->materials = {material};
-    }
-    std::unique_ptr<Texture> Draw() {
-        scene->Frame(0); // no time passes: both contexts draw the same instant
-        auto t = std::make_unique<Texture>();
-        EXPECT_TRUE(renderer->ReadPixels(*t));
-        return t;
-    }
-};
 
 class EsContextTest : public ::testing::Test {
 protected:
@@ -142,7 +41,7 @@ TEST_F(EsContextTest, TheSceneDrawsAsOnTheDesktop) {
     SharedEsWindow()->MakeCurrent();
     std::unique_ptr<Texture> es;
     {
-        World world(4); // ES 3.0 has no multisampled textures: drawn single-sampled
+        World world(1); // single-sampled on both: the same code path
         es = world.Draw();
     }
     SharedGlWindow()->MakeCurrent();

@@ -23,12 +23,5 @@ static inline int epoxy_gl_version(void) { return 33; }
 
 static inline void glDrawBuffer(GLenum buffer) { glDrawBuffers(1, &buffer); }
 
-// WebGL 2 has no multisampled textures: the web entry draws without MSAA,
-// so this is never reached there.
-static inline void glTexImage2DMultisample(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLboolean) {}
-#ifndef GL_TEXTURE_2D_MULTISAMPLE
-#define GL_TEXTURE_2D_MULTISAMPLE 0x9100
-#endif
-
 static inline void glGetTexLevelParameteriv(GLenum, GLint, GLenum, GLint* value) { *value = 0; }
 static inline void glGetTexImage(GLenum, GLint, GLenum, GLenum, void*) {}
