@@ -56,6 +56,60 @@ TEST(FontAtlas, GlyphsFillPagesWithoutOverlapping) {
     // The glyphs on the second page came after the first was full.
     EXPECT_EQ(baked.front().page, 0);
     EXPECT_EQ(baked.back().page, f.pageCount() - 1);
+    EXPECT_EQ(f.page(-1), nullptr);
+    EXPECT_EQ(f.page(f.pageCount()), nullptr);
+    // Between the cells the pages are clear, and white throughout, so a
+    // glyph takes the colour of its text.
+    for (int p = 0; p < f.pageCount(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        std::vector<bool> used(1024 * 1024, false);
+        for (const Font::Glyph& g : baked) {
+            if (g.page != p) continue;
+            const glm::ivec4 c(glm::round(g.uv * 1024.0f));
+            for (int y = c.y; y < c.w; ++y)
+                for (int x = c.x; x < c.z; ++x)
+                    used[static_cast<std::size_t>(y) * 1024 + x] = true;
+        }
+        int coloured = 0, inked = 0;
+        const std::vector<Color32>& texels = f.page(p)->pixels32();
+        for (std::size_t i = 0; i < texels.size(); ++i) {
+            coloured += texels[i].r != 255 || texels[i].g != 255 || texels[i].b != 255;
+            inked += !used[i] && texels[i].a != 0;
+        }
+        EXPECT_EQ(coloured, 0);
+        EXPECT_EQ(inked, 0);
+    }
+}
+
+// The renderer uploads a page again when it changes: a glyph baked into it
+// marks it, a glyph asked for again does not.
+TEST(FontAtlas, ANewGlyphMarksItsPageForUpload) {
+    Font f;
+    ExpectLoad(f, MiniFont{}.Build(), nullptr);
+    ASSERT_EQ(f.GetGlyph('A', 64, 0).page, 0);
+    const Texture& page = *f.page(0);
+    const std::uint64_t first = page.revision();
+    ASSERT_EQ(f.GetGlyph('V', 64, 0).page, 0);
+    const std::uint64_t second = page.revision();
+    EXPECT_GT(second, first);
+    f.GetGlyph('A', 64, 0);
+    f.GetGlyph('B', 64, 0); // nothing to draw
+    EXPECT_EQ(page.revision(), second);
+}
+
+// Once FinishBaking returns, every glyph asked for is in its page.
+TEST(FontAtlas, FinishBakingLeavesEveryGlyphInItsPage) {
+    Font f;
+    ExpectLoad(f, MiniFont{}.Build(), nullptr);
+    std::vector<Font::Glyph> baked;
+    for (int outline = 20; outline <= 32; ++outline)
+        baked.push_back(f.GetGlyph('A', Font::kMaxBakeSize, outline));
+    f.FinishBaking();
+    for (const Font::Glyph& g : baked) {
+        const glm::ivec4 c(glm::round(g.uv * 1024.0f));
+        const std::size_t middle = static_cast<std::size_t>((c.y + c.w) / 2) * 1024 + (c.x + c.z) / 2;
+        EXPECT_EQ(f.page(g.page)->pixels32()[middle].a, 255);
+    }
 }
 
 // A glyph as wide or as tall as a page (with its texel of room) is baked;
@@ -143,13 +197,7 @@ TEST(FontLoad, ARefusedFileLeavesNothingOfTheFaceBefore) {
 // the file's own header) is refused too, not taken as loaded.
 TEST(FontLoad, AFileTheParserTurnsDownIsRefused) {
     std::vector<unsigned char> bytes = MiniFont{}.Build();
-    for (std::size_t rec = 12;; rec += 16) {
-        ASSERT_LT(rec, bytes.size());
-        if (std::string(bytes.begin() + static_cast<long>(rec), bytes.begin() + static_cast<long>(rec) + 4) != "hmtx")
-            continue;
-        std::fill(bytes.begin() + static_cast<long>(rec) + 8, bytes.begin() + static_cast<long>(rec) + 12, 0);
-        break;
-    }
+    Put32(bytes, Record(bytes, "hmtx") + 8, 0);
     Font f;
     LogCapture log;
     EXPECT_FALSE(f.LoadFromMemory(bytes, "fonts/Mini.ttf"));

@@ -4,6 +4,7 @@
 // table ends (and the font loads, measures and draws what the file says) or
 // runs one step past it (and the font is refused, naming what is wrong).
 #include <array>
+#include <functional>
 #include <tuple>
 
 #include "MiniFont.h"
@@ -18,6 +19,10 @@ TEST(FontTables, AWrittenFontMeasuresAndDrawsWhatItSays) {
         SCOPED_TRACE(longLoca ? "long glyph places" : "short glyph places");
         MiniFont mini;
         mini.longLoca = longLoca;
+        // 'A' inked in the lower half of its box only, so its cell shows which way is up.
+        mini.glyphs[1] = Box(128, 0, 640, 384);
+        mini.glyphs[1].b[9] = 0; // the box's top: 768 (0x300)
+        mini.glyphs[1].b[8] = 3;
         Font f;
         ExpectLoad(f, mini.Build(), nullptr);
         // 832 up, 192 down and 64 between lines, of 1024 units.
@@ -29,8 +34,8 @@ TEST(FontTables, AWrittenFontMeasuresAndDrawsWhatItSays) {
         EXPECT_EQ(GlyphOf(f, 'B'), 0);
         EXPECT_EQ(f.Kerning('A', 'V', 64), 0.0f);
 
-        // The square at 64 pixels: 8 to 40 across, 0 to 48 up, with a pixel
-        // of room all round; every pixel inside it full, the room empty.
+        // Its box at 64 pixels: 8 to 40 across, 0 to 48 up, with a pixel of
+        // room all round; every pixel of the lower half full, the rest empty.
         const Font::Glyph& g = f.GetGlyph('A', 64, 0);
         ASSERT_GE(g.page, 0);
         EXPECT_EQ(g.box, glm::vec4(7, -1, 41, 49));
@@ -43,7 +48,7 @@ TEST(FontTables, AWrittenFontMeasuresAndDrawsWhatItSays) {
         int wrong = 0;
         for (int row = 0; row < h; ++row)
             for (int x = 0; x < w; ++x) {
-                const bool inside = x >= 1 && x <= 32 && row >= 1 && row <= 48;
+                const bool inside = x >= 1 && x <= 32 && row >= 25 && row <= 48; // the top row first
                 wrong += alpha[static_cast<std::size_t>(row) * w + x] != (inside ? 255 : 0);
             }
         EXPECT_EQ(wrong, 0);
@@ -81,6 +86,17 @@ TEST(FontTables, EachGlyphLayoutLoadsWholeAndIsRefusedCut) {
     twoContours.S16(0).S16(0).S16(768).S16(0).S16(-640).S16(0).S16(512).S16(0);
     W header; // no contours: a header and nothing else
     header.S16(0).S16(0).S16(0).S16(0).S16(0);
+    W onePoint; // a contour of one point, then the square
+    onePoint.S16(2).S16(128).S16(0).S16(640).S16(768).U16(0).U16(4).U16(0);
+    for (int i = 0; i < 5; ++i)
+        onePoint.U8(0x01);
+    onePoint.S16(128).S16(0).S16(512).S16(0).S16(-512);
+    onePoint.S16(0).S16(0).S16(0).S16(768).S16(0);
+    W mixed; // two points by a repeated flag, then a flag each
+    mixed.S16(1).S16(128).S16(0).S16(320).S16(192).U16(3).U16(0);
+    mixed.U8(0x09).U8(1).U8(0x35).U8(0x01);
+    mixed.S16(128).S16(192).S16(-192);  // x: words, the third the same
+    mixed.S16(0).S16(0).U8(192).S16(0); // y: the third a byte
     W sameEnds = twoContours;
     sameEnds.b[13] = 3; // both contours end at point 3
 
@@ -96,6 +112,8 @@ TEST(FontTables, EachGlyphLayoutLoadsWholeAndIsRefusedCut) {
         {"repeated flags", repeated, "its points run past the glyph"},
         {"instructions", instructed, "its points run past the glyph"},
         {"two contours", twoContours, "its points run past the glyph"},
+        {"a contour of one point", onePoint, "its points run past the glyph"},
+        {"a repeated flag, then single ones", mixed, "its points run past the glyph"},
         {"a bare header", header, "shorter than its header", false},
     };
     for (const Case& c : cases) {
@@ -259,6 +277,8 @@ TEST(FontTables, EachCharacterMapReachesTheLastGlyphAndNoFurther) {
     // A segment from 'Z' back to 'Y' maps nothing, whatever its list offset says.
     W backwards = Format4({{'A', 'A', 5 - 'A', {}}, {'Z', 'Y', 0, {}}});
     backwards.b[16 + 6 * 3 + 2] = 0xFF;
+    W format6None; // format 6 of no characters
+    format6None.U16(6).U16(10).U16(0).U16('A').U16(0);
     struct Case {
         const char* what;
         W map;
@@ -271,6 +291,8 @@ TEST(FontTables, EachCharacterMapReachesTheLastGlyphAndNoFurther) {
         {"format 0 ending at 'A'", format0(72, 5, 72), nullptr, 'A', 5},
         {"format 0 past the glyphs", format0(262, 6, 262), "the character map's format 0 map names glyph 6 of 6"},
         {"format 0 longer than it holds", format0(262, 5, 261), "the format 0 character map runs past its table"},
+        {"format 0 of no characters", format0(6, 5, 6), nullptr, 'A', 0},
+        {"format 6 of no characters", format6None, nullptr, 'A', 0},
         {"format 4 by delta", Format4({{'A', 'E', 1 - 'A', {}}}), nullptr, 'E', 5},
         {"format 4, one character", Format4({{'A', 'A', 5 - 'A', {}}}), nullptr, 'A', 5},
         {"format 4, a range ending past the glyphs", Format4({{'A', 'F', 1 - 'A', {}}}),
@@ -283,6 +305,8 @@ TEST(FontTables, EachCharacterMapReachesTheLastGlyphAndNoFurther) {
         {"format 4 by list, cut short", Format4({{'A', 'C', 0, {1, 2, 5}}}, 1),
          "the format 4 character map runs past its table"},
         {"format 4, a backwards segment skipped", backwards, nullptr, 'A', 5},
+        {"format 4, two segments ending together", Format4({{'A', 'A', 1 - 'A', {}}, {'A', 'A', 2 - 'A', {}}}),
+         "the format 4 character map's segments are not in order"},
         {"format 12", groups(12, {{'A', 'E', 1}}), nullptr, 'E', 5},
         {"format 12 past the glyphs", groups(12, {{'A', 'F', 1}}), "the character map's group names glyph 6 of 6"},
         {"format 13: a range on one glyph", groups(13, {{0x1F300, 0x1F332, 5}}), nullptr, 0x1F332, 5},
@@ -298,7 +322,7 @@ TEST(FontTables, EachCharacterMapReachesTheLastGlyphAndNoFurther) {
         if (!c.reason) {
             EXPECT_EQ(GlyphOf(f, c.cp), c.glyph);
             EXPECT_EQ(GlyphOf(f, 'W'), 0);
-            EXPECT_NE(f.GetGlyph(c.cp, 40, 0).page, -1);
+            EXPECT_EQ(f.GetGlyph(c.cp, 40, 0).page != -1, c.glyph != 0);
         }
     }
 }
@@ -333,6 +357,11 @@ TEST(FontTables, OnlyUnicodeMapsAreRead) {
     W twice;
     twice.U16(0).U16(2).U16(3).U16(1).U32(20).U16(0).U16(3).U32(0xFFFFFF);
     mini.cmap = twice.Add(good);
+    ExpectLoad(f, mini.Build(), "a character map starts past the end of its table");
+    // A map that would start where its table ends.
+    W atEnd;
+    atEnd.U16(0).U16(1).U16(3).U16(1).U32(static_cast<std::uint32_t>(12 + good.size()));
+    mini.cmap = atEnd.Add(good);
     ExpectLoad(f, mini.Build(), "a character map starts past the end of its table");
 }
 
@@ -383,6 +412,193 @@ TEST(FontTables, KerningTheParserDoesNotReadIsNotChecked) {
         EXPECT_FLOAT_EQ(f.Kerning('V', 'A', 64), 0);
         // The first character of a line has nothing before it to kern with.
         EXPECT_FLOAT_EQ(f.Kerning(0, 'V', 64), 0);
+    }
+}
+
+// Each table's header at the least length the parser reads loads; a byte
+// less, or a field beyond what the parser takes, is refused naming it.
+TEST(FontTables, EachTableHeaderAtItsLimits) {
+    using Bytes = std::vector<unsigned char>;
+    auto shorten = [](Bytes& f, const char* tag, std::uint32_t by) {
+        Put32(f, Record(f, tag) + 12, Get32(f, Record(f, tag) + 12) - by);
+    };
+    auto unitsPerEm = [](unsigned units) { return [units](Bytes& f) { Put16(f, TableAt(f, "head") + 18, units); }; };
+    W kern;
+    kern.U16(0).U16(0);
+    W gpos; // version 1.0, an empty lookup list at 10
+    gpos.U32(0x00010000).U16(0).U16(0).U16(10).U16(0);
+    W gpos2; // version 2.0: not read
+    gpos2.U32(0x00020000);
+    W lookups = gpos; // one lookup listed, its place not written
+    lookups.b[11] = 1;
+    struct Case {
+        const char* what;
+        std::function<void(MiniFont&)> build;
+        std::function<void(Bytes&)> damage;
+        const char* reason; // nullptr: loads
+    };
+    const Case cases[] = {
+        {"'head' a byte short", {}, [&](Bytes& f) { shorten(f, "head", 1); }, "the table 'head' is cut short"},
+        {"an unknown glyph index format",
+         {},
+         [](Bytes& f) { Put16(f, TableAt(f, "head") + 50, 2); },
+         "the table 'head' gives an unknown glyph index format"},
+        {"16 units per em", {}, unitsPerEm(16), nullptr},
+        {"15 units per em", {}, unitsPerEm(15), "the table 'head' gives 15 units per em (16 to 16384 expected)"},
+        {"16384 units per em", {}, unitsPerEm(16384), nullptr},
+        {"16385 units per em", {}, unitsPerEm(16385), "gives 16385 units per em"},
+        {"no glyphs", {}, [](Bytes& f) { Put16(f, TableAt(f, "maxp") + 4, 0); }, "the font has no glyphs"},
+        {"'hhea' a byte short", {}, [&](Bytes& f) { shorten(f, "hhea", 1); }, "the table 'hhea' is cut short"},
+        {"'hmtx' a byte short",
+         {},
+         [&](Bytes& f) { shorten(f, "hmtx", 1); },
+         "the table 'hmtx' holds fewer metrics than the font has glyphs"},
+        {"the last glyph by its side bearing alone",
+         {},
+         [&](Bytes& f) {
+             Put16(f, TableAt(f, "hhea") + 34, 2);
+             shorten(f, "hmtx", 2);
+         },
+         nullptr},
+        {"the last glyph's side bearing cut",
+         {},
+         [&](Bytes& f) {
+             Put16(f, TableAt(f, "hhea") + 34, 2);
+             shorten(f, "hmtx", 3);
+         },
+         "fewer metrics than the font has glyphs"},
+        {"short 'loca' a byte short",
+         {},
+         [&](Bytes& f) { shorten(f, "loca", 1); },
+         "the table 'loca' holds fewer places than the font has glyphs"},
+        {"long 'loca' a byte short", [](MiniFont& m) { m.longLoca = true; }, [&](Bytes& f) { shorten(f, "loca", 1); },
+         "the table 'loca' holds fewer places than the font has glyphs"},
+        {"'glyf' a byte short of its last glyph", [](MiniFont& m) { m.longLoca = true; },
+         [&](Bytes& f) { shorten(f, "glyf", 1); }, "glyph 2 lies outside the table 'glyf' (34 to 68 of 67 bytes)"},
+        {"a Mac TrueType file", {}, [](Bytes& f) { Put32(f, 0, 0x74727565); }, nullptr},
+        {"a font collection",
+         {},
+         [](Bytes& f) { Put32(f, 0, 0x74746366); },
+         "font collections (.ttc) are not supported"},
+        {"'cmap' of three bytes",
+         {},
+         [](Bytes& f) { Put32(f, Record(f, "cmap") + 12, 3); },
+         "the table 'cmap' is cut short"},
+        {"'kern' of no subtables",
+         [&](MiniFont& m) {
+             m.tables = {{"kern", kern}};
+         },
+         {},
+         nullptr},
+        {"'kern' of three bytes",
+         [&](MiniFont& m) {
+             m.tables = {{"kern", kern}};
+         },
+         [&](Bytes& f) { shorten(f, "kern", 1); }, "the table 'kern' is cut short"},
+        {"'GPOS' of no lookups",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", gpos}};
+         },
+         {},
+         nullptr},
+        {"'GPOS' cut in its lookup list",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", gpos}};
+         },
+         [&](Bytes& f) { shorten(f, "GPOS", 1); }, "the table 'GPOS' points past its end"},
+        {"'GPOS' cut in its header",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", gpos}};
+         },
+         [&](Bytes& f) { shorten(f, "GPOS", 3); }, "the table 'GPOS' points past its end"},
+        {"'GPOS' cut in its version",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", gpos}};
+         },
+         [&](Bytes& f) { shorten(f, "GPOS", 9); }, "the table 'GPOS' is cut short"},
+        {"'GPOS' of another version, four bytes",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", gpos2}};
+         },
+         {},
+         nullptr},
+        {"'GPOS' listing a lookup it does not hold",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", lookups}};
+         },
+         {},
+         "the table 'GPOS' points past its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MiniFont mini;
+        if (c.build) c.build(mini);
+        Bytes bytes = mini.Build();
+        if (c.damage) c.damage(bytes);
+        Font f;
+        ExpectLoad(f, bytes, c.reason);
+        if (!c.reason) {
+            // Glyph 2 advances half as far again as glyph 1, or as far when it has no metric of its own.
+            const bool bearingOnly = c.what == std::string("the last glyph by its side bearing alone");
+            EXPECT_FLOAT_EQ(f.Advance('V', 64) / f.Advance('A', 64), bearingOnly ? 1.0f : 1.5f);
+            EXPECT_NE(f.GetGlyph('A', 4, 0).page, -1);
+        }
+    }
+}
+
+// Pair adjustments whose coverage or classes end exactly where the table
+// does kern; a byte less, or a place past the end, is refused.
+TEST(FontTables, KerningStructuresAtTheTablesEnd) {
+    // One lookup of one pair adjustment subtable, at 22.
+    auto table = [](const W& sub) {
+        W gpos;
+        gpos.U32(0x00010000).U16(0).U16(0).U16(10).U16(1).U16(4).U16(2).U16(0).U16(1).U16(8);
+        return gpos.Add(sub);
+    };
+    // A list of pairs for glyph 1, covered by a range of the one glyph (last).
+    auto ranged = [](unsigned setAt) {
+        W w;
+        w.U16(1).U16(18).U16(4).U16(0).U16(1).U16(setAt);
+        w.U16(1).U16(2).S16(-64);             // at 12: then glyph 2
+        w.U16(2).U16(1).U16(1).U16(1).U16(0); // at 18: glyphs 1 to 1
+        return w;
+    };
+    // Classes: glyph 1 of class 1 first, glyph 2 of class 1 second; the first
+    // class table (a list) last.
+    W classes;
+    classes.U16(2).U16(24).U16(4).U16(0).U16(38).U16(30).U16(2).U16(2);
+    classes.U16(0).U16(0).U16(0).S16(-64); // at 16: the cells
+    classes.U16(1).U16(1).U16(1);          // at 24: coverage of glyph 1
+    classes.U16(1).U16(2).U16(1).U16(1);   // at 30: second classes
+    classes.U16(1).U16(1).U16(1).U16(1);   // at 38: first classes
+    W classesCut = classes;
+    classesCut.Cut(1);
+    W classesNone = classes; // the first class list of no glyphs: glyph 1 of class 0, which kerns nothing
+    classesNone.Cut(2);
+    classesNone.b[43] = 0;
+    struct Case {
+        const char* what;
+        W sub;
+        const char* reason; // nullptr: loads and kerns
+        float kern = -4;
+    };
+    const Case cases[] = {
+        {"a coverage range last", ranged(12), nullptr},
+        {"a coverage range, its pairs placed past the end", ranged(28), "the table 'GPOS' points past its end"},
+        {"a class list last", classes, nullptr},
+        {"a class list cut by a byte", classesCut, "a kerning class table runs past the table 'GPOS'"},
+        {"a class list of no glyphs last", classesNone, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MiniFont mini;
+        mini.tables = {{"GPOS", table(c.sub)}};
+        Font f;
+        ExpectLoad(f, mini.Build(), c.reason);
+        if (!c.reason) {
+            EXPECT_FLOAT_EQ(f.Kerning('A', 'V', 64), c.kern);
+            EXPECT_FLOAT_EQ(f.Kerning('V', 'A', 64), 0);
+        }
     }
 }
 

@@ -171,6 +171,31 @@ struct MiniFont {
     }
 };
 
+// The directory record of `tag` in a built font (its offset at +8, its
+// length at +12).
+inline std::size_t Record(const std::vector<unsigned char>& f, const char* tag) {
+    for (std::size_t rec = 12; rec + 16 <= f.size(); rec += 16) {
+        if (std::equal(tag, tag + 4, f.begin() + static_cast<long>(rec))) return rec;
+    }
+    ADD_FAILURE() << "no table " << tag;
+    return 0;
+}
+inline std::uint32_t Get32(const std::vector<unsigned char>& f, std::size_t at) {
+    return std::uint32_t{f[at]} << 24 | std::uint32_t{f[at + 1]} << 16 | std::uint32_t{f[at + 2]} << 8 | f[at + 3];
+}
+inline void Put16(std::vector<unsigned char>& f, std::size_t at, unsigned v) {
+    f[at] = static_cast<unsigned char>(v >> 8);
+    f[at + 1] = static_cast<unsigned char>(v);
+}
+inline void Put32(std::vector<unsigned char>& f, std::size_t at, std::uint32_t v) {
+    Put16(f, at, v >> 16);
+    Put16(f, at + 2, v & 0xFFFF);
+}
+// Where `tag` starts in the file.
+inline std::size_t TableAt(const std::vector<unsigned char>& f, const char* tag) {
+    return Get32(f, Record(f, tag) + 8);
+}
+
 // Loads `bytes`; `reason` nullptr: it must load; else it must be refused
 // with the one error naming the reason.
 inline void ExpectLoad(Font& f, const std::vector<unsigned char>& bytes, const char* reason) {
