@@ -358,6 +358,13 @@ TEST(FontTables, OnlyUnicodeMapsAreRead) {
     twice.U16(0).U16(2).U16(3).U16(1).U32(20).U16(0).U16(3).U32(0xFFFFFF);
     mini.cmap = twice.Add(good);
     ExpectLoad(f, mini.Build(), "a character map starts past the end of its table");
+    // Records that end the table, their map laid over its start (read as a
+    // format 0 map of one byte, which maps nothing): the font loads.
+    W over;
+    over.U16(0).U16(1).U16(3).U16(1).U32(0);
+    mini.cmap = over;
+    ExpectLoad(f, mini.Build(), nullptr);
+    EXPECT_EQ(GlyphOf(f, 'A'), 0);
     // A map that would start where its table ends.
     W atEnd;
     atEnd.U16(0).U16(1).U16(3).U16(1).U32(static_cast<std::uint32_t>(12 + good.size()));
