@@ -111,5 +111,25 @@ TEST_F(UiFrame, HitsFollowATurnedWidgetAtAnyAngle) {
     }
 }
 
+// A mask clips what is under it and nothing drawn after it: a sibling that
+// follows a masked panel is drawn whole.
+TEST_F(UiFrame, AMaskEndsWithItsSubtree) {
+    Image* panel = Box("Panel", nullptr, {0, 0}, {200, 200});
+    panel->object().AddComponent<RectMask>();
+    Image* inside = Box("Inside", &panel->object(), {0, 0}, {400, 400});
+    inside->SetColor({1, 0, 0, 1});
+    Box("After", nullptr, {0, 600}, {100, 100});
+    UiDrawList list;
+    ui().BuildDrawList(list);
+    ASSERT_FALSE(list.batches.empty());
+    const UiBatch& last = list.batches.back();
+    ASSERT_EQ(last.firstIndex + last.indexCount, list.indices.size());
+    EXPECT_LT(last.clip.z, 0) << "the sibling after the mask is not clipped";
+    bool clipped = false;
+    for (const UiBatch& b : list.batches)
+        clipped = clipped || (b.clip.z == 200 && b.clip.w == 200);
+    EXPECT_TRUE(clipped) << "the masked child is";
+}
+
 } // namespace
 } // namespace th::test
