@@ -9,12 +9,15 @@ namespace th::test {
 class TextRelayout : public UiFixture {};
 
 TEST_F(TextRelayout, EveryPropertyOfTheLayoutRedoesIt) {
+    Font mono;
+    mono.file = "dejavu/DejaVuSansMono.ttf";
     struct Case {
         const char* name;
         std::function<void(Text&, RectTransform&)> change;
     };
     const Case cases[] = {
         {"text", [](Text& t, RectTransform&) { t.SetText("one two"); }},
+        {"font", [&mono](Text& t, RectTransform&) { t.font = &mono; }},
         {"font size", [](Text& t, RectTransform&) { t.fontSize = 40; }},
         {"wrap", [](Text& t, RectTransform&) { t.wrap = false; }},
         {"line spacing", [](Text& t, RectTransform&) { t.lineSpacing = 2; }},
