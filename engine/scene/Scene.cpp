@@ -148,7 +148,7 @@ void SceneObject::OnParentChanged() {
 }
 
 void SceneObject::RefreshActive(bool parentActive) {
-    const bool now = parentActive && activeSelf_;
+    const bool now = parentActive && activeSelf_ && !destroying_; // moved out of a dying tree: still going
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     for (const auto& c : components_)
