@@ -148,7 +148,7 @@ void SceneObject::OnParentChanged() {
 }
 
 void SceneObject::RefreshActive(bool parentActive) {
-    const bool now = parentActive && activeSelf_;
+    const bool now = parentActive && activeSelf_ && !destroying_; // moved out of a dying tree: still going
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     for (const auto& c : components_)
@@ -549,15 +549,17 @@ void Scene::DestroyAll() {
 
 void Scene::DestroyComponentNow(Component& c) {
     if (c.destroying_) return;
+    const Ref<Component> alive(&c); // its handlers may destroy it, or its object, at once
     if (c.awoken_ && c.enabled_ && c.object_->activeInHierarchy_ && c.enableSent_) {
         c.enableSent_ = false;
         c.OnDisable();
     }
-    if (c.destroying_) return;
+    if (!alive || c.destroying_) return;
     c.destroying_ = true;
     Unlink(c);
     if (c.awoken_) c.OnDestroy();
     routines_.StopAll(&c);
+    if (!alive) return; // its object went with it
     auto& list = c.object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
