@@ -582,6 +582,8 @@ void Scene::CallDestroyHandlers(SceneObject& o) {
 
 void Scene::DestroyObjectNow(SceneObject& root) {
     if (root.destroying_) return;
+    // A handler below may destroy an ancestor at once, and root with it.
+    const Ref<SceneObject> self(&root);
     // An object in the middle of being activated or deactivated (a handler of
     // its OnEnable or OnDisable asked for this) cannot be freed under that
     // walk: it goes at the end of the frame instead.
@@ -600,7 +602,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
         root.activeSelf_ = false;
         root.RefreshActive(false);
     }
-    if (root.destroying_) return;
+    if (!self || root.destroying_) return;
     std::vector<Ref<SceneObject>> subtree;
     std::vector<Transform*> stack{&root.transform_};
     while (!stack.empty()) {
@@ -614,7 +616,7 @@ void Scene::DestroyObjectNow(SceneObject& root) {
     for (const auto& r : subtree) {
         if (SceneObject* o = r.Get()) CallDestroyHandlers(*o);
     }
-    if (!Ref<SceneObject>(&root)) return;
+    if (!self) return;
     if (Transform* p = root.transform_.parent_) {
         std::erase(p->children_, &root.transform_);
     } else {

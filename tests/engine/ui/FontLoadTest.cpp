@@ -249,6 +249,11 @@ TEST_F(FontFiles, AFileThatCannotBeReadIsReported) {
     const fs::path face = root_ / "fonts" / "Mini.ttf";
     Write(face, MiniFont{}.Build());
     {
+        // Made before the limit: the sanitizer's first type check of a
+        // font reads memory through a pipe, which needs a descriptor.
+        Font f;
+        f.file = "fonts/Mini.ttf";
+        LogCapture log;
         // Every descriptor taken: the file is found but cannot be opened.
         const int lowest = ::open("/dev/null", O_RDONLY);
         ASSERT_GE(lowest, 0);
@@ -258,9 +263,6 @@ TEST_F(FontFiles, AFileThatCannotBeReadIsReported) {
         rlimit none = before;
         none.rlim_cur = static_cast<rlim_t>(lowest);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
-        Font f;
-        f.file = "fonts/Mini.ttf";
-        LogCapture log;
         const bool valid = f.valid();
         ::setrlimit(RLIMIT_NOFILE, &before);
         EXPECT_FALSE(valid);
