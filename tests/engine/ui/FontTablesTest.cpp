@@ -438,6 +438,8 @@ TEST(FontTables, EachTableHeaderAtItsLimits) {
     gpos2.U32(0x00020000);
     W lookups = gpos; // one lookup listed, its place not written
     lookups.b[11] = 1;
+    W lastLookup; // one pair-kerning lookup of no subtables, its header the table's last six bytes
+    lastLookup.U32(0x00010000).U16(0).U16(0).U16(10).U16(1).U16(4).U16(2).U16(0).U16(0);
     struct Case {
         const char* what;
         std::function<void(MiniFont&)> build;
@@ -535,6 +537,17 @@ TEST(FontTables, EachTableHeaderAtItsLimits) {
          },
          {},
          "the table 'GPOS' points past its end"},
+        {"'GPOS' whose last lookup ends the table",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", lastLookup}};
+         },
+         {},
+         nullptr},
+        {"'GPOS' whose last lookup is cut by a byte",
+         [&](MiniFont& m) {
+             m.tables = {{"GPOS", lastLookup}};
+         },
+         [&](Bytes& f) { shorten(f, "GPOS", 1); }, "the table 'GPOS' points past its end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
