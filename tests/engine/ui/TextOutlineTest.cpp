@@ -37,4 +37,22 @@ TEST_F(TextOutline, ANewTextDrawsOnlyItsOwnGlyphs) {
     EXPECT_FLOAT_EQ(a.x, b.x);
 }
 
+// The outline lies around the glyphs, centred on them: it reaches as far
+// past the letters on every side (the shadow is what goes one way).
+TEST_F(TextOutline, TheOutlineIsCentredOnTheGlyphs) {
+    Text* t = Outlined("Hi");
+    t->shadowColor = Color(0, 0, 0, 0);
+    UiDrawList outlined;
+    ui().BuildDrawList(outlined);
+    t->outlineColor = Color(0, 0, 0, 0);
+    UiDrawList plain;
+    ui().BuildDrawList(plain);
+    ASSERT_FALSE(plain.vertices.empty());
+    ASSERT_GT(outlined.vertices.size(), plain.vertices.size());
+    const UiRect o = VertexBounds(outlined), g = VertexBounds(plain);
+    EXPECT_NEAR(o.x + o.width / 2, g.x + g.width / 2, 1e-3f);
+    EXPECT_NEAR(o.y + o.height / 2, g.y + g.height / 2, 1e-3f);
+    EXPECT_GT(o.height, g.height);
+}
+
 } // namespace th::test

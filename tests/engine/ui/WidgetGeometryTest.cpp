@@ -119,6 +119,12 @@ TEST_F(WidgetGeometry, SetSizeIsTheFinalSizeUnderAnyAnchors) {
         EXPECT_NEAR(rt->GetScreenRect().width, 300, 1e-3f);
         scene().DestroyImmediate(&rt->object());
     }
+    // A rectangle with no parent rectangle (a canvas's own) spans nothing
+    // from its anchors: the size is all its own.
+    RectTransform* root = scene().CreateObject("Root")->AddComponent<RectTransform>();
+    root->SetSize({300, 120});
+    EXPECT_NEAR(root->rect().width, 300, 1e-3f);
+    EXPECT_NEAR(root->rect().height, 120, 1e-3f);
 }
 
 // The state look: white at rest, the pressed tint while held, the disabled
