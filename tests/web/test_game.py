@@ -94,10 +94,28 @@ class GamePage(unittest.TestCase):
 
     # -- the player's moves -------------------------------------------------
 
+    def frames(self, n, timeout=60):
+        """Waits until the page has run n more frames: what the game does
+        follows its frames, which a loaded machine's software renderer makes
+        few a second, so the tests count frames, not seconds."""
+        count = lambda: json.loads(self.b.eval("window.thFrames(false)"))["frames"]
+        target = count() + n
+        self.b.until(lambda: count() >= target, timeout=timeout, what="%d more frames" % n)
+
+    def push(self, dx, dy, until, what, timeout=60):
+        """Holds the joystick pushed by (dx, dy) reference pixels until
+        `until()` holds; then lets go."""
+        self.b.down(9, *self.b.from_reference(*THUMB))
+        self.b.move({9: self.b.from_reference(THUMB[0] + dx, THUMB[1] + dy)})
+        try:
+            self.b.until(until, timeout=timeout, what=what)
+        finally:
+            self.b.up(9)
+
     def play(self):
         self.b.tap_widget("MenuHome/bPlay", timeout=20)
         self.b.until(lambda: active(self.b.dump("MenuGame")), timeout=20, what="the game's menu shows")
-        time.sleep(0.5)
+        self.frames(10)
 
     def character(self):
         p = self.b.dump("Character")["position"]
@@ -157,18 +175,13 @@ class GameTest(GamePage):
         self.play()
         self.assertFalse(active(self.b.dump("MenuHome")))
         start = self.character()
-        # Up the screen is +z: a thumb pushed up for a second walks that way.
-        thumb = self.b.from_reference(*THUMB)
-        self.b.down(9, *thumb)
-        self.b.move({9: self.b.from_reference(THUMB[0], THUMB[1] + PUSH)})
-        time.sleep(1.0)
-        self.b.up(9)
-        time.sleep(0.3)
+        # Up the screen is +z: a thumb pushed up walks that way.
+        self.push(0, PUSH, lambda: self.character()[1] - start[1] > 1.5, "the character walks up the screen")
+        self.frames(3)
         moved = self.character()
-        self.assertGreater(moved[1] - start[1], 1.0, "walked up the screen from %s to %s" % (start, moved))
-        self.assertLess(abs(moved[0] - start[0]), 0.5)
+        self.assertLess(abs(moved[0] - start[0]), 0.5, "straight up from %s to %s" % (start, moved))
         # Let go, it stands.
-        time.sleep(0.5)
+        self.frames(20)
         self.assertAlmostEqual(self.character()[1], moved[1], delta=0.05)
         # The page itself neither scrolled nor zoomed under the thumb.
         self.assertEqual(self.b.eval("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
@@ -177,26 +190,22 @@ class GameTest(GamePage):
         self.play()
         # Walking, the thumb held, when the player switches away (the phone
         # cancels the touch): the game stands still in the background.
-        thumb = self.b.from_reference(*THUMB)
-        self.b.down(9, *thumb)
+        start = self.character()
+        self.b.down(9, *self.b.from_reference(*THUMB))
         self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
-        time.sleep(0.5)
+        self.b.until(lambda: self.character()[0] - start[0] > 0.5, timeout=60, what="the character walks right")
         self.b.hide()
         time.sleep(0.3)
         away = self.character()
         time.sleep(1.0)
         self.assertAlmostEqual(self.character()[0], away[0], delta=0.01, msg="paused in the background")
         self.b.show()
-        time.sleep(0.3)
+        self.frames(3)
         # Back, it stands where it was (no catching up on the time away),
         # and plays on: the joystick walks it again.
         back = self.character()
         self.assertAlmostEqual(back[0], away[0], delta=0.05, msg="no jump on the resume")
-        self.b.down(9, *thumb)
-        self.b.move({9: self.b.from_reference(THUMB[0] + PUSH, THUMB[1])})
-        time.sleep(0.8)
-        self.b.up(9)
-        self.assertGreater(self.character()[0] - back[0], 1.0, "walks again after the resume")
+        self.push(PUSH, 0, lambda: self.character()[0] - back[0] > 1.0, "the character walks again after the resume")
 
     def test_harvest_a_tree_and_a_reload_keeps_the_stock(self):
         self.play()
@@ -207,14 +216,20 @@ class GameTest(GamePage):
         self.walk_to(at, 1.1, seconds=30, until=shown)
         self.b.until(shown, timeout=5, what="the interaction button shows beside the tree")
         self.b.tap_widget("MenuGame/bInteraction")
-        time.sleep(0.5)
+        routine = lambda: fields(self.b.dump("Character"), "Harvest").get("_harvestRoutine")
+        self.b.until(routine, timeout=20, what="the harvest starts")
         self.assertFalse(active(self.b.dump("MenuGame/bInteraction")), "hidden while harvesting")
-        # The harvest runs for a few seconds; then the app switcher's save
-        # point stores the tree's logs.
-        time.sleep(6)
-        self.save_point()
-        logs = stock(self.b.prefs()).get("Log", 0)
-        self.assertGreater(logs, 0, "no logs in the stock after the harvest")
+        # The harvest runs for a few seconds of game time; the tree's logs
+        # fly to the character and join the stock, which the app switcher's
+        # save point stores.
+        self.b.until(lambda: not routine(), timeout=120, what="the harvest ends")
+
+        def stored():
+            self.frames(30)
+            self.save_point()
+            return stock(self.b.prefs()).get("Log", 0) > 0
+
+        self.b.until(stored, timeout=120, what="the tree's logs stored at a save point")
         kept = stock(self.b.prefs())
 
         self.b.reload(timeout=READY_SECONDS)
@@ -225,7 +240,7 @@ class GameTest(GamePage):
         self.play()
         self.b.tap_widget("MenuGame/bConstruction")
         self.b.until(lambda: active(self.b.dump("MenuGame/ContructionMenu")), what="the catalogue opens")
-        time.sleep(1.0)
+        self.frames(20)
         self.assertEqual(fields(self.b.dump("Player"), "Player").get("mode"), "Build")
         png = self.b.screenshot(os.path.join(SHOTS, "builder.png"))
         self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
@@ -234,7 +249,7 @@ class GameTest(GamePage):
         high = self.b.dump("Cam/vCamBuilder")["position"][1]
         w, h = cdp.PHONE_CSS
         self.b.pinch(w / 2, h * 0.2, 80, 240, seconds=0.5)
-        time.sleep(0.3)
+        self.frames(5)
         low = self.b.dump("Cam/vCamBuilder")["position"][1]
         self.assertLess(low, high - 0.5, "a spread pinch lowers the builder camera")
         self.b.tap_widget("MenuGame/ContructionMenu/bConstructionExit")
@@ -256,7 +271,7 @@ class AutoplayTest(GamePage):
                               what="the autoplay ends")
         self.assertTrue(report.startswith("autoplay: done"), report)
         self.assertIn("built: Fence (1 building)", report)
-        time.sleep(1.0)
+        self.frames(10)
         png = self.b.screenshot(os.path.join(SHOTS, "building.png"))
         self.assertEqual(cdp.png_size(png), cdp.REFERENCE)
         built = json.loads(self.b.prefs()["CONSTRUCTIONS1"])

@@ -76,7 +76,10 @@ class BackendTest(GamePage):
 
     def test_a_pause_posts_the_session_to_the_back_end(self):
         self.play()
+        # A second and more of game time: real time, and frames enough for
+        # it at the longest step a frame takes (a quarter second).
         time.sleep(1.0)
+        self.frames(8)
         self.b.hide()
         posted = self.b.until(self.sessions, timeout=20, what="the paused session reaches the back end")
         self.b.show()
