@@ -4,22 +4,29 @@
 set -u
 build=${TH_BUILD:-build/debug}
 only=${1:-}
+# Each row: the file, the function (or other text) the line comes after,
+# text that picks the line out from there, and the sed substitution.
 rows=(
-  'engine/scene/Scene.cpp|363|s/ || DestroyQueued(\*c))/ || (false \&\& DestroyQueued(*c)))/'
-  'engine/scene/Transform.cpp|245|s/version_ = ++g_versionCounter;//'
-  'engine/data/Reflect.cpp|333|s/? raw : glm::normalize(raw)/? raw : raw/'
-  'engine/data/Assets.cpp|573|s/if (enabledGiven)/if (enabledGiven || true)/'
-  'engine/storage/Prefs.cpp|525|s/CommitTransaction();/break;/'
-  'engine/ui/Selectable.cpp|128|s/if (!IsInteractable()) return;//'
-  'engine/ui/ScrollRect.cpp|267|s/0.5f/1.0f/'
-  'engine/ui/Text.cpp|73|s/--e;/break;/'
-  'engine/ui/Image.cpp|52|s/if (origin == 1) .*;//'
-  'app/Script.cpp|97|s/kind != Arg::Coord \&\& v < 0/kind == Arg::Seconds \&\& v < 0/'
-  'game/persistence/ADataManager.cpp|240|s/SameValue(e, \*original)/(SameValue(e, *original) || true)/'
+  'engine/scene/Scene.cpp|pendingStart_|DestroyQueued(*c))|s/ || DestroyQueued(\*c))/ || (false \&\& DestroyQueued(*c)))/'
+  'engine/scene/Transform.cpp|Transform::SetSiblingIndex|version_ = ++g_versionCounter;|s/version_ = ++g_versionCounter;//'
+  'engine/data/Reflect.cpp|glm::normalize(raw)|glm::normalize(raw)|s/? raw : glm::normalize(raw)/? raw : raw/'
+  'engine/data/Assets.cpp|if (enabledGiven)|if (enabledGiven)|s/if (enabledGiven)/if (enabledGiven || true)/'
+  'engine/storage/Prefs.cpp|void Prefs::Close|CommitTransaction();|s/CommitTransaction();/break;/'
+  'engine/ui/Selectable.cpp|Button::OnPointerClick|if (!IsInteractable()) return;|s/if (!IsInteractable()) return;//'
+  'engine/ui/ScrollRect.cpp|d[a] *= 0.5f;|d[a] *= 0.5f;|s/0.5f/1.0f/'
+  'engine/ui/Text.cpp|--e; // trailing spaces|--e;|s/--e;/break;/'
+  'engine/ui/Image.cpp|if (origin == 1) part.x|if (origin == 1)|s/if (origin == 1) .*;//'
+  'app/Script.cpp|if ((kind == Arg::Distance|if ((kind == Arg::Distance|s/(kind == Arg::Distance || kind == Arg::Seconds) \&\& v < 0/kind == Arg::Seconds \&\& v < 0/'
+  'game/persistence/ADataManager.cpp|SameValue(e, *original)|SameValue(e, *original)|s/SameValue(e, \*original)/(SameValue(e, *original) || true)/'
 )
 for row in "${rows[@]}"; do
   [ -n "$only" ] && [[ "$row" != *"$only"* ]] && continue
-  IFS='|' read -r file line expr <<<"$row"
+  IFS='|' read -r file anchor text expr <<<"$row"
+  from=$(grep -nF -m1 -- "$anchor" "$file" | cut -d: -f1)
+  line=""
+  [ -n "$from" ] && line=$(tail -n +"$from" "$file" | grep -nF -m1 -- "$text" | cut -d: -f1)
+  if [ -z "$line" ]; then echo "$file: NOT FOUND ($anchor ... $text)"; continue; fi
+  line=$((from + line - 1))
   sed -i "${line}${expr}" "$file"
   if git diff --quiet -- "$file"; then echo "$file:$line NOT PLANTED"; continue; fi
   if ! cmake --build "$build" -j "${TH_JOBS:-2}" --target th_tests >/dev/null 2>&1; then
