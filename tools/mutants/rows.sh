@@ -37,7 +37,7 @@ for row in "${rows[@]}"; do
       ctest --test-dir "$build" -j "${TH_JOBS:-2}" --timeout 300 > /tmp/rows.out 2>&1; then
       result=missed
     else
-      result="caught by $(grep -A3 'tests failed out of' /tmp/rows.out | grep -o "\- [A-Za-z/]*\.[A-Za-z/]*" | head -3 | tr '\n' ' ')"
+      result="caught by $(grep -A3 'The following tests FAILED' /tmp/rows.out | grep -o "\- [A-Za-z/]*\.[A-Za-z/]*" | head -3 | tr '\n' ' ')"
     fi
   else
     result="caught by $(grep -m3 '^\[  FAILED  \]' /tmp/rows.out | sed 's/\[  FAILED  \] //; s/,.*//; s/ (.*//' | tr '\n' ' ')"
