@@ -249,8 +249,13 @@ TEST_F(FontFiles, AFileThatCannotBeReadIsReported) {
     const fs::path face = root_ / "fonts" / "Mini.ttf";
     Write(face, MiniFont{}.Build());
     {
-        // Made before the limit: the sanitizer's first type check of a
-        // font reads memory through a pipe, which needs a descriptor.
+        // The sanitizer's first type check of a kind of object reads memory
+        // through a pipe, which needs a descriptor: a font (and the file
+        // stream it reads with) are met once before the limit.
+        Write(root_ / "fonts" / "Warm.ttf", MiniFont{}.Build());
+        Font warm;
+        warm.file = "fonts/Warm.ttf";
+        ASSERT_TRUE(warm.valid());
         Font f;
         f.file = "fonts/Mini.ttf";
         LogCapture log;
