@@ -16,15 +16,7 @@
 namespace th::test {
 
 inline Window* SharedEsWindow() {
-    static std::unique_ptr<Window> window = [] {
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        o.drivesScreenSize = false;
-        o.glEs = true;
-        return Window::Create(o);
-    }();
+    static std::unique_ptr<Window> window = SmallOffscreenWindow(true);
     return window.get();
 }
 

@@ -13,16 +13,20 @@
 
 namespace th::test {
 
+// A small hidden offscreen window with a desktop GL or an OpenGL ES context.
+inline std::unique_ptr<Window> SmallOffscreenWindow(bool es) {
+    WindowOptions o;
+    o.offscreen = true;
+    o.width = 64;
+    o.height = 64;
+    o.drivesScreenSize = false;
+    o.glEs = es;
+    return Window::Create(o);
+}
+
 // One hidden offscreen window (and its GL context) for the whole test binary.
 inline Window* SharedGlWindow() {
-    static std::unique_ptr<Window> window = [] {
-        WindowOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        o.drivesScreenSize = false;
-        return Window::Create(o);
-    }();
+    static std::unique_ptr<Window> window = SmallOffscreenWindow(false);
     return window.get();
 }
 
